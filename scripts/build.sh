@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Configures and builds one variant of the project.
+#   scripts/build.sh [normal|sanitize]   (default: normal)
+# Build folders: build/ for the normal build, build-sanitize/ for ASan+UBSan.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+variant=${1:-normal}
+case "$variant" in
+    normal) dir=build; extra=() ;;
+    sanitize) dir=build-sanitize; extra=(-DQEL_SANITIZE=ON) ;;
+    *) echo "usage: $0 [normal|sanitize]" >&2; exit 2 ;;
+esac
+
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${extra[@]}" >/dev/null
+cmake --build "$dir" -- -j"$(nproc)"

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the normal and the sanitizer variant, runs every test in both.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+./scripts/install-deps.sh
+for variant in normal sanitize; do
+    ./scripts/build.sh "$variant"
+done
+
+status=0
+echo "== tests: normal build"
+(cd build && ctest --output-on-failure -j2) || status=1
+echo "== tests: AddressSanitizer + UndefinedBehaviorSanitizer build"
+(cd build-sanitize &&
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    LSAN_OPTIONS=suppressions="$PWD/../tests/lsan.supp" \
+    ctest --output-on-failure -j2) || status=1
+exit $status
