@@ -1,0 +1,219 @@
+#include "CFFmpegEncode.h"
+
+#include "CEncoderProcess.h"
+#include "EncoderCommandLine.h"
+#include "EncoderEvents.h"
+#include "EncoderInfoProbe.h"
+#include "EventLog.h"
+#include "InputScript.h"
+#include "MediaProbe.h"
+#include "ProgressParser.h"
+#include "TargetCodes.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// Module codes the event log texts carry.
+constexpr const char* kModuleName = "COMMON\\CFFmpegEncode";
+constexpr unsigned kOutputModuleCode = 16776966; // printed as ffff06
+
+void ReportOutputLine(const char* line) {
+    std::string text(line);
+    char head[64];
+    std::snprintf(head, sizeof head, "Module:%x,Line:%s,Error Info :", kOutputModuleCode,
+                  "PostMessage");
+    ReportEventLog(EVENTLOG_ERROR_TYPE, 1, (head + text).c_str());
+}
+
+} // namespace
+
+CFFmpegEncode::CFFmpegEncode(CEncoderProcess& process) : m_process(process) {}
+
+int CFFmpegEncode::bReserved1(void*, void*, void*) {
+    return 1;
+}
+
+int CFFmpegEncode::bReserved2(void*, void*) {
+    return 1;
+}
+
+int CFFmpegEncode::bSetup(const EncoderSetup* setup) {
+    if (!setup || !setup->pfnProgress) {
+        return 0;
+    }
+    m_pfnProgress = setup->pfnProgress;
+    m_pUser = setup->pUser;
+    m_bScriptEnabled = setup->bScriptEnabled;
+    size_t length = strnlen(setup->szAppDir, sizeof m_szAppDir - 1);
+    std::memcpy(m_szAppDir, setup->szAppDir, length);
+    m_szAppDir[length] = '\0';
+    return 1;
+}
+
+int CFFmpegEncode::bClose() {
+    return 1;
+}
+
+void CFFmpegEncode::SetScriptEnabled(int flag) {
+    m_bScriptEnabled = flag;
+}
+
+int CFFmpegEncode::bPrepare(ConvertRequest* request) {
+    if (!request) {
+        return 0;
+    }
+    try {
+        m_request = *request;
+        m_bFailed = 0;
+
+        std::string input(m_request.szSourceFile, strnlen(m_request.szSourceFile, 1024));
+        if (request->bUseScript == 1) {
+            request->bUseScript = m_bScriptEnabled;
+            if (m_bScriptEnabled == 1 &&
+                bWriteScript(m_request.szScriptFile, m_request.szSourceFile) == 1) {
+                input.assign(m_request.szScriptFile, strnlen(m_request.szScriptFile, 1024));
+            }
+        }
+
+        const TargetInfo* target = FindTarget(m_request.nTargetType);
+        if (!target) {
+            return 0;
+        }
+        m_commandLine = BuildConvertCommandLine(m_request, m_szAppDir, input, *target);
+        AppendExtension(request->szOutputFile, target->szExtension);
+
+        std::string tail = LoggableCommandTail(m_commandLine);
+        if (!tail.empty()) {
+            ReportEventLog(EVENTLOG_INFORMATION_TYPE, 3, tail.c_str());
+        }
+        return 1;
+    } catch (...) {
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "Module:%s,Line:%d,Unable to get output video convert interface", kModuleName,
+                      289);
+        ReportEventLog(EVENTLOG_ERROR_TYPE, 1, text);
+        return 0;
+    }
+}
+
+int CFFmpegEncode::bRun(const char*, int) {
+    m_process.Init(m_commandLine, this, 0);
+    if (m_process.bStart() != 1) {
+        return 0;
+    }
+    return m_bFailed ? 0 : 1;
+}
+
+int CFFmpegEncode::bStop() {
+    try {
+        m_process.Stop();
+    } catch (...) {
+    }
+    return 1;
+}
+
+int CFFmpegEncode::OnProcessEvent(int code, intptr_t value, int) {
+    switch (code) {
+    case ENCODER_EVENT_LINE:
+        return OnOutputLine(value);
+    case ENCODER_EVENT_END:
+        try {
+            if (m_pfnProgress) {
+                m_pfnProgress(100, m_pUser);
+            }
+        } catch (...) {
+            return 0;
+        }
+        return m_bFailed ? 0 : 1;
+    default:
+        return 1;
+    }
+}
+
+int CFFmpegEncode::OnOutputLine(intptr_t value) {
+    std::unique_ptr<std::string> line(reinterpret_cast<std::string*>(value));
+    if (!line || line->empty() || (*line)[0] == '\0') {
+        return m_bFailed ? 0 : 1;
+    }
+    // Lines are parsed by their first 511 characters.
+    char buffer[512];
+    size_t length = strnlen(line->c_str(), sizeof buffer - 1);
+    std::memcpy(buffer, line->c_str(), length);
+    buffer[length] = '\0';
+    line.reset();
+    try {
+        int seconds = 0;
+        if (!ParseProgressSeconds(buffer, m_request.bHasVideo, &seconds)) {
+            // Everything the encoder prints besides progress goes to the event log.
+            ReportOutputLine(buffer);
+            return m_bFailed ? 0 : 1;
+        }
+        double duration = m_request.bHasVideo ? m_request.dMediaDuration : m_request.dDuration;
+        int percent = ProgressPercent(seconds, duration);
+        if (m_pfnProgress) {
+            // A position outside the file is shown as 1, not clamped to 99.
+            m_pfnProgress(percent >= 1 && percent <= 99 ? percent : 1, m_pUser);
+        }
+        if (percent >= 100) {
+            ReportOutputLine(buffer);
+        }
+    } catch (...) {
+        m_bFailed = 1;
+        ReportOutputLine(buffer);
+        return 0;
+    }
+    return m_bFailed ? 0 : 1;
+}
+
+int CFFmpegEncode::bProbeWithEncoder(const char* path, int32_t* length, int32_t* width,
+                                     int32_t* height, int32_t* video, int32_t* audio) {
+    return ProbeWithEncoder(m_szAppDir, path, length, width, height, video, audio);
+}
+
+int CFFmpegEncode::ProbeThroughEncoder(const char* path, ConvertRequest* request) {
+    int32_t length = 0;
+    int result = bProbeWithEncoder(path, &length, &request->nWidth, &request->nHeight,
+                                   &request->bHasVideo, &request->bHasAudio);
+    if (result == 1) {
+        if (request->bHasVideo) {
+            request->dMediaDuration = length + 1.0;
+        } else {
+            request->dDuration = length + 1.0;
+        }
+        request->bUseScript = 0;
+    }
+    return result;
+}
+
+int CFFmpegEncode::bGetMediaFileContent(const char* path, ConvertRequest* request) {
+    if (!path || !request) {
+        return 0;
+    }
+    try {
+        ProbeMediaStreams(path, &request->dMediaDuration, &request->bHasVideo, &request->bHasAudio,
+                          &request->nWidth, &request->nHeight);
+        if (request->dMediaDuration > 0 && request->nWidth > 0 && request->nHeight > 0) {
+            // A source with a picture that the demuxers can measure is read through the script.
+            request->bUseScript = 1;
+            request->dMediaDuration += 1.0;
+            return 1;
+        }
+        return ProbeThroughEncoder(path, request);
+    } catch (...) {
+    }
+    try {
+        if (ProbeThroughEncoder(path, request) == 1) {
+            return 1;
+        }
+    } catch (...) {
+    }
+    char text[80];
+    std::snprintf(text, sizeof text, "Module:%x,bGetMediaFileContent raise exception",
+                  kOutputModuleCode);
+    ReportEventLog(EVENTLOG_ERROR_TYPE, 1, text);
+    return 0;
+}

@@ -1,0 +1,85 @@
+#include "InputScript.h"
+
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+namespace {
+
+const char* const s_convertFps[] = {".rm", ".rmvb", ".wmv", ".asf", ".ram"};
+const char* const s_keepFps[] = {".mp4", ".mov"};
+const char* const s_direct[] = {".swf",  ".flv",  ".vob", ".vro", ".vbo", ".h264",
+                                ".h261", ".h263", ".mpg", ".avi", ".3gp", ".mpeg"};
+
+template <size_t N> bool InList(const char* ext, const char* const (&list)[N]) {
+    for (const char* item : list) {
+        if (strcasecmp(ext, item) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The extension of the file name part, with its dot; empty when there is none.
+const char* ExtensionOf(const char* path) {
+    const char* name = path;
+    for (const char* p = path; *p; ++p) {
+        if (*p == '/' || *p == '\\') {
+            name = p + 1;
+        }
+    }
+    const char* dot = std::strrchr(name, '.');
+    return dot ? dot : name + std::strlen(name);
+}
+
+} // namespace
+
+ScriptVariant ScriptVariantFor(const char* sourcePath) {
+    const char* ext = ExtensionOf(sourcePath);
+    if (InList(ext, s_convertFps)) {
+        return ScriptVariant::ConvertFps;
+    }
+    if (InList(ext, s_keepFps)) {
+        return ScriptVariant::KeepFps;
+    }
+    if (InList(ext, s_direct)) {
+        return ScriptVariant::None;
+    }
+    return ScriptVariant::Plain;
+}
+
+std::string ScriptText(const char* sourcePath) {
+    const char* pattern = nullptr;
+    switch (ScriptVariantFor(sourcePath)) {
+    case ScriptVariant::None:
+        return std::string();
+    case ScriptVariant::ConvertFps:
+        pattern = "DirectShowSource(\"%s\", fps=23.976, convertfps=true )\r\n";
+        break;
+    case ScriptVariant::KeepFps:
+        pattern = "DirectShowSource(\"%s\", fps=23.976, convertfps=false )\r\n";
+        break;
+    case ScriptVariant::Plain:
+        pattern = "DirectShowSource(\"%s\")\r\n";
+        break;
+    }
+    std::string source = pattern;
+    source.replace(source.find("%s"), 2, sourcePath);
+    return std::string("LoadPlugin(\"DirectShowSource.dll\")\r\n") + source + "return last";
+}
+
+int bWriteScript(const char* scriptPath, const char* sourcePath) {
+    std::string text = ScriptText(sourcePath);
+    if (text.empty()) {
+        return 0;
+    }
+    // A script that cannot be written still points the encoder at it: the encoder then fails
+    // on the missing script, and the batch reports that.
+    FILE* file = std::fopen(scriptPath, "wb");
+    if (!file) {
+        return 1;
+    }
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::fclose(file);
+    return 1;
+}

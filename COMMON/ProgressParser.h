@@ -1,0 +1,13 @@
+#pragma once
+
+// Reading the encoder's progress lines, such as
+//   size=    1024kB time=12.87 bitrate= 128.0kbits/s
+// The position is taken in whole seconds, rounded down.
+
+/// Reads the seconds of a progress line: two blank-separated words (eight when the source has a
+/// picture), then "time=" and an integer. False when the line does not have that shape.
+bool ParseProgressSeconds(const char* line, int bHasVideo, int* seconds);
+
+/// seconds / duration * 100, cut towards zero. A result outside the int range (or a duration of
+/// 0) is clamped to it, and a result that is not a number gives 0.
+int ProgressPercent(int seconds, double duration);

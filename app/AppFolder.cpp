@@ -1,0 +1,12 @@
+#include "AppFolder.h"
+
+#include "ExecutablePath.h"
+
+std::string GetAppFolder() {
+    std::string path = GetExecutablePath();
+    size_t last = path.rfind(kPathSeparator);
+    if (last == std::string::npos) {
+        return std::string();
+    }
+    return path.substr(0, last + 1);
+}

@@ -1,0 +1,174 @@
+#include "ChildProcess.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+// Moves a descriptor to a number of 3 or more, keeping close-on-exec.
+int MoveAboveStandard(int fd) {
+    if (fd > 2) {
+        return fd;
+    }
+    int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    int saved = errno;
+    close(fd);
+    errno = saved;
+    return moved;
+}
+
+class SpawnSetup {
+public:
+    SpawnSetup() {
+        posix_spawn_file_actions_init(&m_actions);
+        posix_spawnattr_init(&m_attr);
+    }
+    ~SpawnSetup() {
+        posix_spawn_file_actions_destroy(&m_actions);
+        posix_spawnattr_destroy(&m_attr);
+    }
+    SpawnSetup(const SpawnSetup&) = delete;
+    SpawnSetup& operator=(const SpawnSetup&) = delete;
+
+    posix_spawn_file_actions_t m_actions;
+    posix_spawnattr_t m_attr;
+};
+
+} // namespace
+
+int MakePipe(int fds[2]) {
+    int raw[2];
+    if (pipe2(raw, O_CLOEXEC) != 0) {
+        return errno;
+    }
+    raw[0] = MoveAboveStandard(raw[0]);
+    raw[1] = MoveAboveStandard(raw[1]);
+    if (raw[0] < 0 || raw[1] < 0) {
+        int err = errno;
+        CloseDescriptor(raw[0]);
+        CloseDescriptor(raw[1]);
+        return err;
+    }
+    fds[0] = raw[0];
+    fds[1] = raw[1];
+    return 0;
+}
+
+void CloseDescriptor(int& fd) {
+    if (fd >= 0) {
+        close(fd);
+        fd = -1;
+    }
+}
+
+ChildProcess::~ChildProcess() {
+    if (Running()) {
+        Terminate(1000);
+    }
+}
+
+int ChildProcess::Start(const std::vector<std::string>& argv, int stdinFd, int stdoutFd,
+                        int stderrFd) {
+    if (argv.empty() || argv[0].empty()) {
+        return ENOENT;
+    }
+    if (Running()) {
+        return EBUSY;
+    }
+    std::vector<char*> args;
+    args.reserve(argv.size() + 1);
+    for (const std::string& arg : argv) {
+        args.push_back(const_cast<char*>(arg.c_str()));
+    }
+    args.push_back(nullptr);
+
+    SpawnSetup setup;
+    if (stdinFd >= 0) {
+        posix_spawn_file_actions_adddup2(&setup.m_actions, stdinFd, STDIN_FILENO);
+    } else {
+        posix_spawn_file_actions_addopen(&setup.m_actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    }
+    posix_spawn_file_actions_adddup2(&setup.m_actions, stdoutFd, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&setup.m_actions, stderrFd, STDERR_FILENO);
+
+    // The parent ignores SIGPIPE for its own writes; the child must get the default back, and it
+    // must not inherit a signal mask of the thread that started it.
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    sigset_t empty;
+    sigemptyset(&empty);
+    posix_spawnattr_setsigdefault(&setup.m_attr, &defaults);
+    posix_spawnattr_setsigmask(&setup.m_attr, &empty);
+    posix_spawnattr_setflags(&setup.m_attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+    pid_t pid = -1;
+    int err = posix_spawn(&pid, args[0], &setup.m_actions, &setup.m_attr, args.data(), environ);
+    if (err != 0) {
+        return err;
+    }
+    m_pid = pid;
+    m_status = -1;
+    return 0;
+}
+
+bool ChildProcess::Reap(bool block) {
+    if (m_pid <= 0) {
+        return true;
+    }
+    for (;;) {
+        int status = 0;
+        pid_t r = waitpid(m_pid, &status, block ? 0 : WNOHANG);
+        if (r == m_pid) {
+            m_status = status;
+            m_pid = -1;
+            return true;
+        }
+        if (r == 0) {
+            return false;
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        // ECHILD: somebody else reaped it; it has ended all the same.
+        m_pid = -1;
+        return true;
+    }
+}
+
+bool ChildProcess::Running() {
+    return m_pid > 0 && !Reap(false);
+}
+
+bool ChildProcess::Wait(int timeoutMs) {
+    if (timeoutMs < 0) {
+        return Reap(true);
+    }
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!Reap(false)) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+void ChildProcess::Terminate(int graceMs) {
+    if (!Running()) {
+        return;
+    }
+    kill(m_pid, SIGTERM);
+    if (!Wait(graceMs)) {
+        kill(m_pid, SIGKILL);
+        Reap(true);
+    }
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+/// A child process started from an argument vector with chosen standard streams; the object reaps
+/// it, so no child it started is ever left as a zombie.
+class ChildProcess {
+public:
+    ChildProcess() = default;
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    /// Starts argv[0] (a path; no search) with the given descriptors as its standard input,
+    /// output and error; -1 for standard input means /dev/null. Signals the parent ignores are
+    /// restored to their defaults in the child. Returns 0, or the errno of the failure.
+    int Start(const std::vector<std::string>& argv, int stdinFd, int stdoutFd, int stderrFd);
+
+    pid_t Pid() const { return m_pid; }
+    bool Started() const { return m_pid > 0; }
+
+    /// Waits until the child has ended; true when it ended within timeoutMs (negative: forever).
+    bool Wait(int timeoutMs = -1);
+    /// True while the child has been started and not yet reaped.
+    bool Running();
+    /// Asks the child to end (SIGTERM); after graceMs it is killed. Returns once it is reaped.
+    void Terminate(int graceMs);
+    /// The wait status of the ended child (as from waitpid), or -1 while none.
+    int Status() const { return m_status; }
+
+private:
+    bool Reap(bool block);
+
+    pid_t m_pid = -1;
+    int m_status = -1;
+};
+
+/// Creates a pipe whose two ends are close-on-exec and numbered above the standard descriptors,
+/// so that wiring them to 0, 1 and 2 in a child can never overwrite one another.
+/// Returns 0 or the errno of the failure.
+int MakePipe(int fds[2]);
+
+/// Closes a descriptor if it is open and marks it closed.
+void CloseDescriptor(int& fd);

@@ -1,0 +1,13 @@
+#include "ExecutablePath.h"
+
+#include <climits>
+#include <unistd.h>
+
+std::string GetExecutablePath() {
+    char buffer[PATH_MAX + 1];
+    ssize_t n = readlink("/proc/self/exe", buffer, PATH_MAX);
+    if (n <= 0) {
+        return std::string();
+    }
+    return std::string(buffer, static_cast<size_t>(n));
+}

@@ -1,0 +1,122 @@
+#include "EngineTestSupport.h"
+
+#include "AppFolder.h"
+#include "ChildProcess.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <dirent.h>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <sys/wait.h>
+
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "qel-test-XXXXXX").string();
+    char* made = mkdtemp(pattern.data());
+    m_path = made ? std::string(made) + "/" : std::string();
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(m_path, ignored);
+}
+
+struct EventCapture::Shared {
+    std::mutex mutex;
+    std::vector<CapturedEvent> events;
+};
+
+EventCapture::EventCapture() : m_shared(new Shared) {
+    Shared* shared = m_shared;
+    m_previous = SetEventLogSink([shared](int type, int id, const char* text) {
+        std::lock_guard<std::mutex> lock(shared->mutex);
+        shared->events.push_back({type, id, text ? text : ""});
+        return 1;
+    });
+}
+
+EventCapture::~EventCapture() {
+    SetEventLogSink(m_previous);
+    delete m_shared;
+}
+
+std::vector<CapturedEvent> EventCapture::Events() const {
+    std::lock_guard<std::mutex> lock(m_shared->mutex);
+    return m_shared->events;
+}
+
+bool EventCapture::Contains(const std::string& text) const {
+    for (const CapturedEvent& event : Events()) {
+        if (event.text == text) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteFile(const std::string& path, const std::string& data) {
+    std::ofstream(path, std::ios::binary) << data;
+}
+
+bool FileExists(const std::string& path) {
+    return std::filesystem::exists(path);
+}
+
+int RunProgram(const std::vector<std::string>& argv) {
+    ChildProcess child;
+    if (child.Start(argv, -1, STDERR_FILENO, STDERR_FILENO) != 0) {
+        return -1;
+    }
+    // No helper program may hang a test run.
+    if (!child.Wait(120000)) {
+        child.Terminate(1000);
+        return -1;
+    }
+    int status = child.Status();
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool MakeMedia(const std::string& path, const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv = {"/usr/bin/ffmpeg", "-nostdin", "-hide_banner",
+                                     "-loglevel",       "error",    "-y"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    argv.push_back(path);
+    return RunProgram(argv) == 0 && FileExists(path);
+}
+
+std::string BinFolder() {
+    return GetAppFolder();
+}
+
+int OpenDescriptorCount() {
+    int count = 0;
+    if (DIR* dir = opendir("/proc/self/fd")) {
+        while (readdir(dir)) {
+            ++count;
+        }
+        closedir(dir);
+    }
+    return count;
+}
+
+bool NoChildrenLeft() {
+    int status = 0;
+    return waitpid(-1, &status, WNOHANG) == -1 && errno == ECHILD;
+}
+
+ScopedEnv::ScopedEnv(const char* name, const std::string& value) : m_name(name) {
+    setenv(name, value.c_str(), 1);
+}
+
+ScopedEnv::~ScopedEnv() {
+    unsetenv(m_name.c_str());
+}

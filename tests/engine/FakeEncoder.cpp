@@ -1,0 +1,167 @@
+// A stand-in for the encoder executable that plays a script, so the process runner and the
+// progress path can be driven through a real child process.
+//
+// The script comes from the file named by the environment variable FAKE_ENCODER_SCRIPT, or from
+// the file given as "--script FILE". One command a line:
+//   print TEXT      write TEXT (escapes: \r \n \t \0 \\ \xHH) in one write
+//   repeat N C      write N copies of the character C in one write
+//   garbage N       write N pseudo-random bytes (NULs and CRs included)
+//   sleep MS        pause
+//   args            print each argument on a line of its own, as "arg:TEXT"
+//   waitq           read standard input until a q arrives; print "quit:" and the bytes read in hex
+//   hang            never read, never end (until killed)
+//   touch PATH      create PATH with a few bytes; "touch-output" uses the last argument
+//   exit N          end with code N
+// When "-info" is among the arguments and FAKE_INFO_SCRIPT is set, that script plays instead.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+void WriteAll(const std::string& data) {
+    size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = write(STDOUT_FILENO, data.data() + done, data.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            _exit(3);
+        }
+        done += static_cast<size_t>(n);
+    }
+}
+
+std::string Unescape(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\' || i + 1 >= text.size()) {
+            out += text[i];
+            continue;
+        }
+        char c = text[++i];
+        switch (c) {
+        case 'r':
+            out += '\r';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        case '0':
+            out += '\0';
+            break;
+        case 'x':
+            if (i + 2 < text.size()) {
+                out += static_cast<char>(std::strtol(text.substr(i + 1, 2).c_str(), nullptr, 16));
+                i += 2;
+            }
+            break;
+        default:
+            out += c;
+            break;
+        }
+    }
+    return out;
+}
+
+void WaitForQuit() {
+    std::string seen;
+    char c;
+    for (;;) {
+        ssize_t n = read(STDIN_FILENO, &c, 1);
+        if (n <= 0) {
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            break;
+        }
+        seen += c;
+        if (c == 'q') {
+            // Let the rest of the quit key arrive, then report what was read.
+            usleep(50 * 1000);
+            char rest[64];
+            ssize_t more = read(STDIN_FILENO, rest, sizeof rest);
+            if (more > 0) {
+                seen.append(rest, static_cast<size_t>(more));
+            }
+            break;
+        }
+    }
+    std::string hex = "quit:";
+    for (unsigned char b : seen) {
+        char pair[3];
+        std::snprintf(pair, sizeof pair, "%02x", b);
+        hex += pair;
+    }
+    WriteAll(hex + "\n");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv, argv + argc);
+    const char* scriptPath = std::getenv("FAKE_ENCODER_SCRIPT");
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (args[i] == "--script") {
+            scriptPath = argv[i + 1];
+        }
+    }
+    for (int i = 1; i < argc; ++i) {
+        if (args[i] == "-info" && std::getenv("FAKE_INFO_SCRIPT")) {
+            scriptPath = std::getenv("FAKE_INFO_SCRIPT");
+        }
+    }
+    if (!scriptPath) {
+        std::fprintf(stderr, "fake encoder: no script\n");
+        return 2;
+    }
+    std::ifstream script(scriptPath);
+    std::string line;
+    unsigned seed = 12345;
+    while (std::getline(script, line)) {
+        std::string command = line.substr(0, line.find(' '));
+        std::string rest = line.size() > command.size() ? line.substr(command.size() + 1) : "";
+        if (command == "print") {
+            WriteAll(Unescape(rest));
+        } else if (command == "repeat") {
+            size_t space = rest.find(' ');
+            size_t count = std::strtoul(rest.substr(0, space).c_str(), nullptr, 10);
+            WriteAll(std::string(count, Unescape(rest.substr(space + 1))[0]));
+        } else if (command == "garbage") {
+            size_t count = std::strtoul(rest.c_str(), nullptr, 10);
+            std::string bytes(count, '\0');
+            for (char& b : bytes) {
+                seed = seed * 1103515245u + 12345u;
+                b = static_cast<char>(seed >> 16);
+            }
+            WriteAll(bytes);
+        } else if (command == "sleep") {
+            usleep(static_cast<useconds_t>(std::atoi(rest.c_str())) * 1000);
+        } else if (command == "args") {
+            for (const std::string& arg : args) {
+                WriteAll("arg:" + arg + "\n");
+            }
+        } else if (command == "waitq") {
+            WaitForQuit();
+        } else if (command == "hang") {
+            for (;;) {
+                pause();
+            }
+        } else if (command == "touch" || command == "touch-output") {
+            std::string path = command == "touch" ? rest : args.back();
+            std::ofstream(path) << "converted";
+        } else if (command == "exit") {
+            return std::atoi(rest.c_str());
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,156 @@
+#include "CEncoderProcess.h"
+#include "CFFmpegEncode.h"
+#include "EncoderEvents.h"
+#include "EngineTestSupport.h"
+#include "ProgressParser.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+namespace {
+
+struct ProgressLog {
+    std::vector<int> values;
+    bool throwNext = false;
+};
+
+void RecordProgress(int percent, void* user) {
+    auto* log = static_cast<ProgressLog*>(user);
+    if (log->throwNext) {
+        log->throwNext = false;
+        throw std::runtime_error("window gone");
+    }
+    log->values.push_back(percent);
+}
+
+/// An encoder prepared for an audio source of the given duration.
+class ProgressTest : public ::testing::Test {
+protected:
+    void Prepare(double duration) {
+        EncoderSetup setup{};
+        setup.pfnProgress = RecordProgress;
+        setup.pUser = &m_log;
+        ASSERT_EQ(1, m_encoder.bSetup(&setup));
+        ConvertRequest request{};
+        request.nTargetType = 11;
+        request.bHasAudio = 1;
+        request.dDuration = duration;
+        std::strcpy(request.szOutputFile, "/tmp/never-run");
+        ASSERT_EQ(1, m_encoder.bPrepare(&request));
+        m_events.reset();
+        m_events.reset(new EventCapture);
+    }
+    int Line(const std::string& text) {
+        return m_encoder.OnProcessEvent(ENCODER_EVENT_LINE,
+                                        reinterpret_cast<intptr_t>(new std::string(text)), 0);
+    }
+
+    CEncoderProcess m_process;
+    CFFmpegEncode m_encoder{m_process};
+    ProgressLog m_log;
+    std::unique_ptr<EventCapture> m_events;
+};
+
+TEST(ProgressParser, ReadsWholeSecondsAfterTwoWords) {
+    const struct {
+        const char* line;
+        int hasVideo;
+        bool matches;
+        int seconds;
+    } cases[] = {
+        {"size=    1024kB time=100.52 bitrate= 128.0kbits/s", 0, true, 100},
+        {"size= 1kB time=12.87", 0, true, 12},
+        {"time=20.00", 0, false, 0},
+        {"size= 1kB time=00:01:40.00 bitrate=1", 0, true, 0},
+        {"size= 1kB bitrate=1 time=5", 0, false, 0},
+        {"size= 1kB time=x", 0, false, 0},
+        {"size= 1kB time=99999999999999999", 0, true, 2147483647},
+        {"a b c d e f g h time=7.9", 1, true, 7},
+        {"size= 1kB time=7", 1, false, 0},
+        {"", 0, false, 0},
+    };
+    for (const auto& c : cases) {
+        int seconds = 0;
+        EXPECT_EQ(c.matches, ParseProgressSeconds(c.line, c.hasVideo, &seconds)) << c.line;
+        if (c.matches) {
+            EXPECT_EQ(c.seconds, seconds) << c.line;
+        }
+    }
+}
+
+TEST_F(ProgressTest, LinesBecomePercentagesOfTheDuration) {
+    Prepare(201);
+    EXPECT_EQ(1, Line("size=    1024kB time=100.52 bitrate= 128.0kbits/s"));
+    EXPECT_EQ(1, Line("size=    1024kB time=0.40 bitrate= 128.0kbits/s"));
+    EXPECT_EQ(1, Line("size=    1024kB time=198.99 bitrate= 128.0kbits/s"));
+    EXPECT_EQ(1, Line("size=    1024kB time=250.00 bitrate= 128.0kbits/s"));
+    EXPECT_EQ(1, m_encoder.OnProcessEvent(ENCODER_EVENT_END, 0, 0));
+    EXPECT_EQ((std::vector<int>{49, 1, 98, 1, 100}), m_log.values);
+    // Only the position past the end was reported.
+    auto events = m_events->Events();
+    ASSERT_EQ(1u, events.size());
+    EXPECT_EQ("Module:ffff06,Line:PostMessage,Error Info :size=    1024kB time=250.00 bitrate= "
+              "128.0kbits/s",
+              events[0].text);
+    EXPECT_EQ(EVENTLOG_ERROR_TYPE, events[0].type);
+    EXPECT_EQ(1, events[0].id);
+}
+
+TEST_F(ProgressTest, OtherLinesGoToTheEventLog) {
+    Prepare(201);
+    EXPECT_EQ(1, Line(""));
+    EXPECT_EQ(1, Line("time=20.00"));
+    EXPECT_EQ(1, Line("Input #0, wav, from 'x.wav':"));
+    EXPECT_TRUE(m_log.values.empty());
+    auto events = m_events->Events();
+    ASSERT_EQ(2u, events.size());
+    EXPECT_EQ("Module:ffff06,Line:PostMessage,Error Info :time=20.00", events[0].text);
+    EXPECT_EQ("Module:ffff06,Line:PostMessage,Error Info :Input #0, wav, from 'x.wav':",
+              events[1].text);
+}
+
+TEST_F(ProgressTest, LongLineIsParsedByItsFirst511Characters) {
+    Prepare(201);
+    std::string early = "size= 1kB time=50.00 " + std::string(600, 'x');
+    std::string late = "size= " + std::string(510, 'k') + " time=50.00";
+    EXPECT_EQ(1, Line(early));
+    EXPECT_EQ(1, Line(late));
+    EXPECT_EQ((std::vector<int>{24}), m_log.values);
+    auto events = m_events->Events();
+    ASSERT_EQ(1u, events.size());
+    EXPECT_EQ(std::string("Module:ffff06,Line:PostMessage,Error Info :") + late.substr(0, 511),
+              events[0].text);
+}
+
+TEST_F(ProgressTest, ZeroDurationNeverDividesIntoUndefinedValues) {
+    Prepare(0);
+    EXPECT_EQ(1, Line("size= 1kB time=0.00 bitrate=1"));
+    EXPECT_EQ(1, Line("size= 1kB time=3.00 bitrate=1"));
+    EXPECT_EQ((std::vector<int>{1, 1}), m_log.values);
+}
+
+TEST_F(ProgressTest, FailingCallbackSetsTheFailedMark) {
+    Prepare(201);
+    m_log.throwNext = true;
+    EXPECT_EQ(0, Line("size= 1kB time=10.00 bitrate=1"));
+    EXPECT_EQ(1, m_encoder.OnProcessEvent(ENCODER_EVENT_START, 0, 0));
+    EXPECT_EQ(0, Line("size= 1kB time=20.00 bitrate=1"));
+    EXPECT_EQ((std::vector<int>{9}), m_log.values);
+    // The end event still reports 100, and the mark makes the result 0.
+    EXPECT_EQ(0, m_encoder.OnProcessEvent(ENCODER_EVENT_END, 0, 0));
+    // A failing callback at the end gives 0 as well.
+    Prepare(201);
+    m_log.throwNext = true;
+    EXPECT_EQ(0, m_encoder.OnProcessEvent(ENCODER_EVENT_END, 0, 0));
+}
+
+TEST(ProgressPercent, CutsTowardsZeroAndStaysInRange) {
+    EXPECT_EQ(49, ProgressPercent(100, 201));
+    EXPECT_EQ(0, ProgressPercent(0, 201));
+    EXPECT_EQ(-1, ProgressPercent(-3, 201));
+    EXPECT_EQ(2147483647, ProgressPercent(5, 0));
+    EXPECT_EQ(0, ProgressPercent(0, 0));
+}
+
+} // namespace
