@@ -30,6 +30,29 @@ double StreamLength(const AVFormatContext* context, const AVStream* stream) {
     return 0.0;
 }
 
+// Reading packets to learn the streams is the slow part of a probe; formats whose header already
+// gives every stream's parameters and a length (WAV, for one) do without it.
+bool HeaderTellsEnough(const AVFormatContext* context) {
+    if (context->nb_streams == 0) {
+        return false;
+    }
+    for (unsigned i = 0; i < context->nb_streams; ++i) {
+        const AVStream* stream = context->streams[i];
+        const AVCodecParameters* codec = stream->codecpar;
+        if (codec->codec_id == AV_CODEC_ID_NONE || StreamLength(context, stream) <= 0) {
+            return false;
+        }
+        if (codec->codec_type == AVMEDIA_TYPE_AUDIO &&
+            (codec->sample_rate <= 0 || codec->ch_layout.nb_channels <= 0)) {
+            return false;
+        }
+        if (codec->codec_type == AVMEDIA_TYPE_VIDEO && (codec->width <= 0 || codec->height <= 0)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 int ProbeMediaStreams(const char* path, double* length, int32_t* video, int32_t* audio,
@@ -57,9 +80,11 @@ int ProbeMediaStreams(const char* path, double* length, int32_t* video, int32_t*
         return result;
     }
     std::unique_ptr<AVFormatContext, InputCloser> context(raw);
-    result = avformat_find_stream_info(context.get(), nullptr);
-    if (result < 0) {
-        return result;
+    if (!HeaderTellsEnough(context.get())) {
+        result = avformat_find_stream_info(context.get(), nullptr);
+        if (result < 0) {
+            return result;
+        }
     }
 
     double videoLength = 0.0;

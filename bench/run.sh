@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds the normal variant and prints every benchmark's figures.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/build.sh normal >/dev/null
+echo "== first probe stage (window thread, per added file)"
+./build/bin/probe_benchmark --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+for script in bench/*.sh; do
+    [ "$script" = bench/run.sh ] && continue
+    echo "== $script"
+    "$script"
+done
