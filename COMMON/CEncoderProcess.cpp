@@ -93,16 +93,41 @@ int CEncoderProcess::bStart() {
     {
         std::lock_guard<std::mutex> lock(m_inputMutex);
         m_inputFd = input[1];
+        if (m_bStopped == 1) {
+            // Stop came while the child was being created: it still gets the quit key.
+            WriteQuitKey();
+        }
     }
     m_outputFd = output[0];
-    if (owner) {
-        owner->OnProcessEvent(ENCODER_EVENT_START, m_child.Pid(), m_user);
-    }
     // Without the parent's copies of the child's ends, the output pipe breaks when it exits.
     CloseDescriptor(output[1]);
     CloseDescriptor(input[0]);
+    try {
+        if (owner) {
+            owner->OnProcessEvent(ENCODER_EVENT_START, m_child.Pid(), m_user);
+        }
+    } catch (...) {
+        AbandonChild();
+        return 1;
+    }
     ReadOutput();
     return 1;
+}
+
+void CEncoderProcess::WriteQuitKey() {
+    // A child that has already exited makes this fail with EPIPE; nothing to do then.
+    ssize_t written = write(m_inputFd, kQuitKey, sizeof kQuitKey);
+    (void)written;
+    m_stopAskedAt = NowTicks();
+}
+
+void CEncoderProcess::AbandonChild() {
+    m_alert("ERROR");
+    CloseInput();
+    CloseDescriptor(m_outputFd);
+    m_child.Terminate(1000);
+    m_bStopped = 0;
+    m_stopAskedAt = 0;
 }
 
 void CEncoderProcess::DeliverLine(std::string&& line) {
@@ -191,11 +216,7 @@ int CEncoderProcess::ReadOutput() {
             ReportEventLog(EVENTLOG_ERROR_TYPE, 1, text.c_str());
         }
     } catch (...) {
-        m_alert("ERROR");
-        CloseInput();
-        CloseDescriptor(m_outputFd);
-        m_child.Terminate(1000);
-        m_bStopped = 0;
+        AbandonChild();
         return 0;
     }
 
@@ -225,10 +246,7 @@ int CEncoderProcess::Stop() {
     {
         std::lock_guard<std::mutex> lock(m_inputMutex);
         if (m_inputFd >= 0) {
-            // A child that has already exited makes this fail with EPIPE; nothing to do then.
-            ssize_t written = write(m_inputFd, kQuitKey, sizeof kQuitKey);
-            (void)written;
-            m_stopAskedAt = NowTicks();
+            WriteQuitKey();
         }
     }
     return owner->OnProcessEvent(ENCODER_EVENT_STOP, 0, m_user);

@@ -45,6 +45,10 @@ private:
     void EndStoppedChildIfDue();
     void WaitForChild();
     void CloseInput();
+    /// Writes the quit key to the child's input; the caller holds m_inputMutex.
+    void WriteQuitKey();
+    /// Gives up a run after an unexpected failure: alerts, closes the pipes, ends the child.
+    void AbandonChild();
 
     std::string m_commandLine;
     std::atomic<CEncoderBase*> m_owner{nullptr};

@@ -20,6 +20,20 @@ namespace {
 constexpr const char* kModuleName = "COMMON\\CFFmpegEncode";
 constexpr unsigned kOutputModuleCode = 16776966; // printed as ffff06
 
+// The engine's copy of a request has every text terminated within its field, whatever the caller
+// left in the fields.
+void TerminateTexts(ConvertRequest& request) {
+    request.szAuthor[sizeof request.szAuthor - 1] = '\0';
+    request.szAlbum[sizeof request.szAlbum - 1] = '\0';
+    request.szCopyright[sizeof request.szCopyright - 1] = '\0';
+    request.szComment[sizeof request.szComment - 1] = '\0';
+    request.szSourceFile[sizeof request.szSourceFile - 1] = '\0';
+    request.szOutputFile[sizeof request.szOutputFile - 1] = '\0';
+    request.szScriptFile[sizeof request.szScriptFile - 1] = '\0';
+    request.szStartTime[sizeof request.szStartTime - 1] = '\0';
+    request.szEndTime[sizeof request.szEndTime - 1] = '\0';
+}
+
 void ReportOutputLine(const char* line) {
     std::string text(line);
     char head[64];
@@ -68,6 +82,7 @@ int CFFmpegEncode::bPrepare(ConvertRequest* request) {
     try {
         m_request = *request;
         m_bFailed = 0;
+        TerminateTexts(m_request);
 
         std::string input(m_request.szSourceFile, strnlen(m_request.szSourceFile, 1024));
         if (request->bUseScript == 1) {

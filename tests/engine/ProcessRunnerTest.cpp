@@ -221,26 +221,36 @@ TEST_F(ProcessRunnerTest, ChildIgnoringTheQuitKeyIsEndedAfterTheGrace) {
     EXPECT_EQ(0, std::count(codes.begin(), codes.end(), ENCODER_EVENT_END));
 }
 
-/// An owner whose line handling fails unexpectedly.
+/// An owner whose handling of one kind of event fails unexpectedly.
 class ThrowingOwner : public RecordingOwner {
 public:
+    explicit ThrowingOwner(int failingCode) : m_failingCode(failingCode) {}
     int OnProcessEvent(int code, intptr_t value, int user) override {
-        if (code == ENCODER_EVENT_LINE) {
-            delete reinterpret_cast<std::string*>(value);
+        if (code == m_failingCode) {
+            if (code == ENCODER_EVENT_LINE) {
+                delete reinterpret_cast<std::string*>(value);
+            }
             throw std::runtime_error("broken owner");
         }
         return RecordingOwner::OnProcessEvent(code, value, user);
     }
+
+private:
+    int m_failingCode;
 };
 
-TEST_F(ProcessRunnerTest, FailureWhileReadingAlertsAndReapsTheChild) {
-    ThrowingOwner owner;
-    std::vector<std::string> alerts;
-    m_process.SetAlertHandler([&](const char* text) { alerts.push_back(text); });
-    m_process.Init(CommandFor("print line\\n\nhang\n"), &owner, 7);
-    EXPECT_EQ(1, m_process.bStart());
-    EXPECT_EQ((std::vector<std::string>{"ERROR"}), alerts);
-    EXPECT_EQ((std::vector<int>{ENCODER_EVENT_START}), owner.Codes());
+TEST_F(ProcessRunnerTest, FailureWhileRunningAlertsAndReapsTheChild) {
+    for (int failing : {ENCODER_EVENT_START, ENCODER_EVENT_LINE}) {
+        ThrowingOwner owner(failing);
+        std::vector<std::string> alerts;
+        m_process.SetAlertHandler([&](const char* text) { alerts.push_back(text); });
+        m_process.Init(CommandFor("print line\\n\nhang\n"), &owner, 7);
+        EXPECT_EQ(1, m_process.bStart());
+        EXPECT_EQ((std::vector<std::string>{"ERROR"}), alerts);
+        // No end event after the failure; the child was ended and reaped (see TearDown).
+        auto codes = owner.Codes();
+        EXPECT_EQ(0, std::count(codes.begin(), codes.end(), ENCODER_EVENT_END)) << failing;
+    }
 }
 
 TEST_F(ProcessRunnerTest, ArgumentsArriveAsTheCommandLineGroupsThem) {
