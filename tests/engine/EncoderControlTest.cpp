@@ -15,21 +15,6 @@
 
 namespace {
 
-struct ProgressLog {
-    std::mutex mutex;
-    std::vector<int> values;
-    std::vector<int> Values() {
-        std::lock_guard<std::mutex> lock(mutex);
-        return values;
-    }
-};
-
-void RecordProgress(int percent, void* user) {
-    auto* log = static_cast<ProgressLog*>(user);
-    std::lock_guard<std::mutex> lock(log->mutex);
-    log->values.push_back(percent);
-}
-
 /// An encoder control over an application folder that holds the fake encoder as "acm.exe".
 class EncoderControlTest : public ::testing::Test {
 protected:
@@ -39,7 +24,7 @@ protected:
                   symlink((BinFolder() + "fake_encoder").c_str(), m_app.File("acm.exe").c_str()));
         EncoderSetup setup{};
         setup.bScriptEnabled = 1;
-        setup.pfnProgress = RecordProgress;
+        setup.pfnProgress = ProgressRecorder::Callback;
         setup.pUser = &m_progress;
         std::strcpy(setup.szAppDir, m_app.Path().c_str());
         ASSERT_EQ(1, m_control.bCreate(&setup));
@@ -68,7 +53,7 @@ protected:
 
     TempDir m_app;
     ScopedEnv m_env{"FAKE_ENCODER_SCRIPT", m_app.File("script")};
-    ProgressLog m_progress;
+    ProgressRecorder m_progress;
     CEncoderProcess m_process;
     CEncoderCntl m_control{m_process};
 };
@@ -151,7 +136,7 @@ TEST(EncoderControl, NothingWorksBeforeCreateOrAfterRelease) {
     EXPECT_EQ(nullptr, control.Encoder());
 
     EncoderSetup setup{};
-    setup.pfnProgress = RecordProgress;
+    setup.pfnProgress = ProgressRecorder::Callback;
     ASSERT_EQ(1, control.bCreate(&setup));
     EXPECT_EQ(0, control.bGetMediaFileContent("", &request));
     EXPECT_EQ(0, control.bGetMediaFileContent("/x.mp3", nullptr));

@@ -120,3 +120,14 @@ ScopedEnv::ScopedEnv(const char* name, const std::string& value) : m_name(name) 
 ScopedEnv::~ScopedEnv() {
     unsetenv(m_name.c_str());
 }
+
+void ProgressRecorder::Callback(int percent, void* user) {
+    auto* recorder = static_cast<ProgressRecorder*>(user);
+    std::lock_guard<std::mutex> lock(recorder->m_mutex);
+    recorder->m_values.push_back(percent);
+}
+
+std::vector<int> ProgressRecorder::Values() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_values;
+}

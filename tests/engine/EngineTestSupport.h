@@ -2,6 +2,7 @@
 
 #include "EventLog.h"
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -73,4 +74,16 @@ public:
 
 private:
     std::string m_name;
+};
+
+/// Collects the values the engine's progress callback receives, from any thread.
+class ProgressRecorder {
+public:
+    /// The callback for an encoder setup whose user pointer is the recorder.
+    static void Callback(int percent, void* user);
+    std::vector<int> Values() const;
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<int> m_values;
 };
