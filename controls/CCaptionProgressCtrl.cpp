@@ -158,7 +158,8 @@ void CCaptionProgressCtrl::Draw(wxDC& dc, const wxRect& client) {
 }
 
 void CCaptionProgressCtrl::PaintTo(wxDC& target, const wxRect& clipBox) {
-    if (clipBox.IsEmpty()) {
+    // An empty range paints nothing at all, not even the buffer.
+    if (clipBox.IsEmpty() || m_nLower >= m_nUpper) {
         return;
     }
     CBufferDC dc(target, clipBox);
