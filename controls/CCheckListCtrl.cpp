@@ -37,7 +37,6 @@ bool CCheckListCtrl::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos,
     Bind(wxEVT_PAINT, &CCheckListCtrl::OnPaint, this);
     Bind(wxEVT_SIZE, &CCheckListCtrl::OnSize, this);
     Bind(wxEVT_LEFT_DOWN, &CCheckListCtrl::OnLeftDown, this);
-    Bind(wxEVT_LEFT_DCLICK, &CCheckListCtrl::OnLeftDown, this);
     Bind(wxEVT_RIGHT_DOWN, &CCheckListCtrl::OnRightDown, this);
     Bind(wxEVT_MOUSEWHEEL, &CCheckListCtrl::OnMouseWheel, this);
     Bind(wxEVT_KEY_DOWN, &CCheckListCtrl::OnKeyDown, this);

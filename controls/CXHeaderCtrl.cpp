@@ -12,6 +12,9 @@
 
 wxDEFINE_EVENT(EVT_XHEADER_ITEM_CLICK, wxCommandEvent);
 
+// Known to the run-time class information as "CXHeaderCtrl", so it can be built by name.
+wxIMPLEMENT_DYNAMIC_CLASS(CXHeaderCtrl, wxControl);
+
 CXHeaderCtrl::CXHeaderCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos,
                            const wxSize& size) {
     Create(parent, id, pos, size);
@@ -247,8 +250,9 @@ void CXHeaderCtrl::DrawItem(wxDC& dc, const Item& item, wxRect rect) {
     }
     dc.SetTextForeground(wxColour(0, 0, 255));
     if (rect.width > 0 && !item.text.empty()) {
-        const wxString shown = wxControl::Ellipsize(item.text, dc, wxELLIPSIZE_END, rect.width,
-                                                    wxELLIPSIZE_FLAGS_NONE);
+        // Captions are read through an 80-character buffer: at most 79 characters show.
+        const wxString shown = wxControl::Ellipsize(
+            item.text.Left(kMaxCaption), dc, wxELLIPSIZE_END, rect.width, wxELLIPSIZE_FLAGS_NONE);
         wxDCClipper clip(dc, rect);
         dc.DrawLabel(shown, rect, wxALIGN_CENTRE);
     }

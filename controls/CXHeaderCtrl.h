@@ -59,6 +59,9 @@ public:
 
     int GetSpacing() const { return m_nSpacing; }
 
+    /// Longest caption shown, in characters.
+    static constexpr size_t kMaxCaption = 79;
+
 protected:
     wxSize DoGetBestClientSize() const override;
 
@@ -87,4 +90,6 @@ private:
     std::vector<int> m_order;
     wxImageList* m_imageList = nullptr;
     int m_nPressed = -1;
+
+    wxDECLARE_DYNAMIC_CLASS(CXHeaderCtrl);
 };

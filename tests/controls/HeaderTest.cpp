@@ -149,6 +149,16 @@ TEST_F(HeaderTest, ItemClickReachesTheParent) {
     EXPECT_EQ(count, 1);
 }
 
+TEST_F(HeaderTest, CreatableByClassName) {
+    wxObject* object = wxCreateDynamicObject("CXHeaderCtrl");
+    ASSERT_NE(object, nullptr);
+    auto* header = wxDynamicCast(object, CXHeaderCtrl);
+    ASSERT_NE(header, nullptr);
+    ASSERT_TRUE(header->Create(m_parent, wxID_ANY, wxPoint(0, 40), wxSize(200, 24)));
+    EXPECT_EQ(header->GetSpacing(), 6);
+    EXPECT_EQ(header->GetItemCount(), 0);
+}
+
 TEST_F(HeaderTest, InvalidItemsAreRefused) {
     EXPECT_EQ(m_header->GetItemImage(3), -1);
     EXPECT_FALSE(m_header->SetItemImage(-1, 1));

@@ -86,6 +86,7 @@ TEST_F(LinkLabelTest, LeavingRestoresColourAndFontWithinTheTimer) {
     ASSERT_TRUE(WaitFor([&] { return m_link->IsShownOnScreen(); }));
     mouse.MouseMove(screen.GetPosition() + wxPoint(4, screen.height / 2));
     const bool realPointer = WaitFor([&] { return m_link->IsHovering(); }, 3000);
+    RecordProperty("pointer", realPointer ? "display" : "handler");
     if (!realPointer) {
         // No pointer motion arrived from the display: enter through the handler instead.
         SendMouse(m_link, wxEVT_MOTION, wxPoint(3, 3));
