@@ -59,6 +59,9 @@ public:
     int SetPosFromAnyThread(int pos);
     void SetLabelFromAnyThread(const wxString& label);
 
+    /// A progress bar never takes the keyboard focus.
+    bool AcceptsFocus() const override { return false; }
+
 protected:
     wxSize DoGetBestClientSize() const override;
 

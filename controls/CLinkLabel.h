@@ -71,6 +71,9 @@ public:
     /// The Exec line of a desktop entry file, or empty.
     static wxString ReadDesktopExec(const wxString& path);
 
+    /// A static text never takes the keyboard focus.
+    bool AcceptsFocus() const override { return false; }
+
 protected:
     wxSize DoGetBestClientSize() const override;
 

@@ -62,6 +62,9 @@ public:
     /// Longest caption shown, in characters.
     static constexpr size_t kMaxCaption = 79;
 
+    /// Like a native header, clicking it leaves the keyboard focus where it was.
+    bool AcceptsFocus() const override { return false; }
+
 protected:
     wxSize DoGetBestClientSize() const override;
 

@@ -44,7 +44,8 @@ CGalleryFrame::CGalleryFrame(const wxString& screenshotPath)
         sizer->Add(new wxStaticText(panel, wxID_ANY, text), 0, wxLEFT | wxTOP, 8);
     };
 
-    caption("CCheckListCtrl with CXHeaderCtrl (row 1 selected, focus elsewhere):");
+    caption("CCheckListCtrl with CXHeaderCtrl (row 1 selected, focus elsewhere); all paint "
+            "through CBufferDC:");
     m_list = new CCheckListCtrl(panel, wxID_ANY, wxDefaultPosition, wxSize(520, 170));
     sizer->Add(m_list, 0, wxLEFT | wxRIGHT | wxTOP, 8);
     FillFileList();
