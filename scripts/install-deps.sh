@@ -7,7 +7,7 @@ PACKAGES=(
     # build
     build-essential cmake ninja-build pkg-config clang-format
     # window toolkit (GTK 3), with its media and html parts
-    libwxgtk3.2-dev libwxgtk-media3.2-dev
+    libwxgtk3.2-dev libwxgtk-media3.2-dev libx11-dev
     # encoder and probe
     libavformat-dev libavcodec-dev libavfilter-dev libavutil-dev libswresample-dev
     # preview playback

@@ -1,0 +1,302 @@
+#include "CLinkLabel.h"
+
+#include "CBufferDC.h"
+#include "ControlGeometry.h"
+
+#include <wx/app.h>
+#include <wx/cmdline.h>
+#include <wx/dcclient.h>
+#include <wx/filename.h>
+#include <wx/msgdlg.h>
+#include <wx/settings.h>
+#include <wx/textfile.h>
+#include <wx/utils.h>
+
+#include <vector>
+
+namespace {
+
+// Shell-style results: above 32 is success; 2 "file not found"; 31 "no association".
+constexpr int kOpened = 42;
+constexpr int kFileNotFound = 2;
+constexpr int kNoAssociation = 31;
+
+wxString FirstOutputLine(const wxString& command) {
+    wxArrayString output;
+    wxArrayString errors;
+    const long rc = wxExecute(command, output, errors, wxEXEC_SYNC | wxEXEC_NOEVENTS);
+    if (rc != 0 || output.empty()) {
+        return wxString();
+    }
+    return output[0].Strip(wxString::both);
+}
+
+int StartDetached(const wxArrayString& argv) {
+    std::vector<const wchar_t*> args;
+    for (const wxString& arg : argv) {
+        args.push_back(arg.wc_str());
+    }
+    args.push_back(nullptr);
+    return wxExecute(args.data(), wxEXEC_ASYNC) > 0 ? kOpened : kFileNotFound;
+}
+
+} // namespace
+
+CLinkLabel::CLinkLabel(wxWindow* parent, wxWindowID id, const wxString& label,
+                       const wxString& address, const wxPoint& pos, const wxSize& size,
+                       long style) {
+    Create(parent, id, label, address, pos, size, style);
+}
+
+bool CLinkLabel::Create(wxWindow* parent, wxWindowID id, const wxString& label,
+                        const wxString& address, const wxPoint& pos, const wxSize& size,
+                        long style) {
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    if (!wxControl::Create(parent, id, pos, size, style | wxBORDER_NONE)) {
+        return false;
+    }
+    m_strAddress = address.empty() ? label : address;
+    wxControl::SetLabel(label.empty() ? m_strAddress : label);
+
+    wxFont base = GetFont();
+    if (!base.IsOk()) {
+        base = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+    }
+    if (!base.IsOk()) {
+        base = wxSystemSettings::GetFont(wxSYS_ANSI_VAR_FONT);
+    }
+    m_fontNormal = base;
+    m_fontUnderline = base.Underlined();
+
+    FitToText();
+    SetCursor(wxCursor(wxCURSOR_HAND));
+    SetToolTip(m_strAddress);
+
+    m_timer.SetOwner(this, kTimerId);
+    Bind(wxEVT_PAINT, &CLinkLabel::OnPaint, this);
+    Bind(wxEVT_MOTION, &CLinkLabel::OnMotion, this);
+    Bind(wxEVT_LEFT_DOWN, &CLinkLabel::OnLeftDown, this);
+    Bind(wxEVT_LEFT_UP, &CLinkLabel::OnLeftUp, this);
+    Bind(wxEVT_TIMER, &CLinkLabel::OnTimer, this, kTimerId);
+    return true;
+}
+
+CLinkLabel::~CLinkLabel() {
+    m_timer.Stop();
+}
+
+void CLinkLabel::SetURL(const wxString& address) {
+    m_strAddress = address;
+    if (GetHandle() != nullptr) {
+        FitToText();
+        SetToolTip(m_strAddress);
+    }
+}
+
+void CLinkLabel::SetVisited(bool visited) {
+    m_bVisited = visited;
+    if (GetHandle() != nullptr) {
+        Refresh(false);
+    }
+}
+
+void CLinkLabel::SetLabel(const wxString& label) {
+    wxControl::SetLabel(label);
+    Refresh(false);
+}
+
+wxColour CLinkLabel::GetCurrentColour() const {
+    if (m_bHovering) {
+        return m_clrHover;
+    }
+    return m_bVisited ? m_clrVisited : m_clrLink;
+}
+
+wxSize CLinkLabel::DoGetBestClientSize() const {
+    int width = 0;
+    int height = 0;
+    GetTextExtent(GetLabelText(), &width, &height, nullptr, nullptr,
+                  m_fontUnderline.IsOk() ? &m_fontUnderline : nullptr);
+    return wxSize(width, height);
+}
+
+void CLinkLabel::FitToText() {
+    const wxRect window = GetRect();
+    const wxSize frame = GetSize() - GetClientSize();
+    const wxSize needed = DoGetBestClientSize() + frame;
+    wxRect fitted = window;
+    if (HasFlag(wxALIGN_CENTRE_VERTICAL)) {
+        fitted.y += (window.height - needed.y) / 2;
+    }
+    fitted.height = needed.y;
+    if (HasFlag(wxALIGN_CENTRE_HORIZONTAL)) {
+        fitted.x += (window.width - needed.x) / 2;
+    } else if (HasFlag(wxALIGN_RIGHT)) {
+        fitted.x = window.x + window.width - needed.x;
+    }
+    fitted.width = needed.x;
+    SetSize(fitted);
+    SetMinSize(fitted.GetSize());
+}
+
+void CLinkLabel::Draw(wxDC& dc, const wxRect& client) {
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
+    dc.DrawRectangle(client);
+    dc.SetBrush(wxNullBrush);
+    dc.SetPen(wxNullPen);
+    dc.SetFont(GetFont());
+    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    dc.SetTextForeground(GetCurrentColour());
+    int align = wxALIGN_LEFT;
+    if (HasFlag(wxALIGN_CENTRE_HORIZONTAL)) {
+        align = wxALIGN_CENTRE_HORIZONTAL;
+    } else if (HasFlag(wxALIGN_RIGHT)) {
+        align = wxALIGN_RIGHT;
+    }
+    dc.DrawLabel(GetLabelText(), client, align | wxALIGN_CENTRE_VERTICAL);
+}
+
+void CLinkLabel::OnPaint(wxPaintEvent&) {
+    wxPaintDC target(this);
+    const wxRect clip = CBufferDC::PaintClipBox(*this);
+    if (clip.IsEmpty()) {
+        return;
+    }
+    CBufferDC dc(target, clip);
+    Draw(dc, wxRect(GetClientSize()));
+}
+
+void CLinkLabel::OnMotion(wxMouseEvent& event) {
+    if (!m_bHovering) {
+        m_bHovering = true;
+        SetFont(m_fontUnderline);
+        Refresh(false);
+        m_timer.Start(kTimerPeriodMs);
+    }
+    event.Skip();
+}
+
+void CLinkLabel::OnTimer(wxTimerEvent&) {
+    const wxPoint cursor = ScreenToClient(wxGetMousePosition());
+    if (wxRect(GetClientSize()).Contains(cursor)) {
+        return;
+    }
+    m_bHovering = false;
+    m_timer.Stop();
+    SetFont(m_fontNormal);
+    Refresh(false);
+}
+
+void CLinkLabel::OnLeftDown(wxMouseEvent& event) {
+    m_bPressed = true;
+    event.Skip();
+}
+
+void CLinkLabel::OnLeftUp(wxMouseEvent& event) {
+    const bool pressed = m_bPressed;
+    m_bPressed = false;
+    event.Skip();
+    if (pressed && wxRect(GetClientSize()).Contains(event.GetPosition())) {
+        Follow();
+    }
+}
+
+void CLinkLabel::Follow() {
+    m_bHovering = false;
+    const int result = m_opener ? m_opener(m_strAddress) : OpenAddress(m_strAddress);
+    m_bVisited = result > 32;
+    if (m_bVisited) {
+        SetVisited(true);
+        return;
+    }
+    Refresh(false);
+    const wxString text = ControlGeometry::OpenErrorText(result);
+    if (m_reportError) {
+        m_reportError(text);
+        return;
+    }
+    wxBell();
+    const wxString caption = wxTheApp != nullptr ? wxTheApp->GetAppDisplayName() : wxString();
+    wxMessageBox(text, caption, wxOK | wxICON_EXCLAMATION, wxGetTopLevelParent(this));
+}
+
+int CLinkLabel::OpenAddress(const wxString& address) {
+    OpenSteps steps;
+    steps.launchDefault = [](const wxString& url) { return wxLaunchDefaultBrowser(url); };
+    steps.readHandlerCommand = &CLinkLabel::DefaultWebHandlerCommand;
+    steps.startCommand = &StartDetached;
+    return OpenAddressWith(address, steps);
+}
+
+int CLinkLabel::OpenAddressWith(const wxString& address, const OpenSteps& steps) {
+    if (steps.launchDefault(address)) {
+        return kOpened;
+    }
+    const int shellResult = kNoAssociation;
+    const wxString command = steps.readHandlerCommand();
+    if (command.empty()) {
+        return shellResult;
+    }
+    const wxArrayString argv = HandlerArguments(command, address);
+    if (argv.size() < 2) {
+        return shellResult;
+    }
+    return steps.startCommand(argv);
+}
+
+wxArrayString CLinkLabel::HandlerArguments(const wxString& command, const wxString& address) {
+    // The address stays one argument whatever blanks or quotes it holds.
+    wxArrayString argv = wxCmdLineParser::ConvertStringToArgs(
+        ControlGeometry::CutHandlerCommand(command), wxCMD_LINE_SPLIT_UNIX);
+    argv.Add(address);
+    return argv;
+}
+
+wxString CLinkLabel::ReadDesktopExec(const wxString& path) {
+    wxTextFile file;
+    if (!wxFileName::FileExists(path) || !file.Open(path)) {
+        return wxString();
+    }
+    bool inEntry = false;
+    for (size_t i = 0; i < file.GetLineCount(); ++i) {
+        wxString line = file[i];
+        line.Trim(true).Trim(false);
+        if (line.StartsWith("[")) {
+            inEntry = line == "[Desktop Entry]";
+        } else if (inEntry && line.StartsWith("Exec=")) {
+            return line.Mid(5);
+        }
+    }
+    return wxString();
+}
+
+wxString CLinkLabel::DefaultWebHandlerCommand() {
+    wxString entry = FirstOutputLine("xdg-settings get default-web-browser");
+    if (entry.empty()) {
+        entry = FirstOutputLine("xdg-mime query default x-scheme-handler/http");
+    }
+    if (entry.empty()) {
+        entry = FirstOutputLine("xdg-mime query default text/html");
+    }
+    if (entry.empty() || entry.Contains("/")) {
+        return wxString();
+    }
+    wxString home;
+    if (!wxGetEnv("XDG_DATA_HOME", &home) || home.empty()) {
+        home = wxGetHomeDir() + "/.local/share";
+    }
+    wxString dirs;
+    if (!wxGetEnv("XDG_DATA_DIRS", &dirs) || dirs.empty()) {
+        dirs = "/usr/local/share:/usr/share";
+    }
+    wxArrayString roots = wxSplit(dirs, ':', '\0');
+    roots.Insert(home, 0);
+    for (const wxString& root : roots) {
+        const wxString exec = ReadDesktopExec(root + "/applications/" + entry);
+        if (!exec.empty()) {
+            return exec;
+        }
+    }
+    return wxString();
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <wx/control.h>
+#include <wx/timer.h>
+
+#include <functional>
+
+/// Static text turned into a web link: link, hover and visited colours, underline while the
+/// mouse is over it, hand cursor, the address as tool tip, and a click that opens the address.
+class CLinkLabel : public wxControl {
+public:
+    /// Opens an address; returns a shell-style result: above 32 is success.
+    using Opener = std::function<int(const wxString& address)>;
+    /// Tells the user that opening failed; receives the error box's text.
+    using ErrorReporter = std::function<void(const wxString& text)>;
+
+    static constexpr int kTimerId = 100;
+    static constexpr int kTimerPeriodMs = 100;
+
+    CLinkLabel() = default;
+    CLinkLabel(wxWindow* parent, wxWindowID id, const wxString& label,
+               const wxString& address = wxString(), const wxPoint& pos = wxDefaultPosition,
+               const wxSize& size = wxDefaultSize, long style = 0);
+    /// An empty address takes the label; an empty label shows the address.
+    bool Create(wxWindow* parent, wxWindowID id, const wxString& label,
+                const wxString& address = wxString(), const wxPoint& pos = wxDefaultPosition,
+                const wxSize& size = wxDefaultSize, long style = 0);
+    ~CLinkLabel() override;
+
+    void SetURL(const wxString& address);
+    wxString GetURL() const { return m_strAddress; }
+    void SetVisited(bool visited = true);
+    bool GetVisited() const { return m_bVisited; }
+    bool IsHovering() const { return m_bHovering; }
+
+    /// Colour the text is drawn in now: hover, else visited, else link colour.
+    wxColour GetCurrentColour() const;
+    wxColour GetLinkColour() const { return m_clrLink; }
+    wxColour GetVisitedColour() const { return m_clrVisited; }
+    wxColour GetHoverColour() const { return m_clrHover; }
+
+    void SetLabel(const wxString& label) override;
+
+    /// Replaces the action that opens the address (the desktop's handlers by default).
+    void SetOpener(Opener opener) { m_opener = std::move(opener); }
+    /// Replaces the error box (a beep and a message box by default).
+    void SetErrorReporter(ErrorReporter reporter) { m_reportError = std::move(reporter); }
+
+    /// Follows the link as a click does.
+    void Follow();
+
+    /// Paints the label for the client rectangle into dc.
+    void Draw(wxDC& dc, const wxRect& client);
+
+    /// Opens an address with the desktop's default handler, falling back to the default web
+    /// browser's own command line.
+    static int OpenAddress(const wxString& address);
+
+    /// The steps of OpenAddress with their outside actions replaceable.
+    struct OpenSteps {
+        std::function<bool(const wxString& address)> launchDefault;
+        std::function<wxString()> readHandlerCommand;
+        std::function<int(const wxArrayString& argv)> startCommand;
+    };
+    static int OpenAddressWith(const wxString& address, const OpenSteps& steps);
+
+    /// The argument vector the fallback starts: the cut handler command and the address as
+    /// one argument of its own.
+    static wxArrayString HandlerArguments(const wxString& command, const wxString& address);
+
+    /// The Exec line of a desktop entry file, or empty.
+    static wxString ReadDesktopExec(const wxString& path);
+
+    /// A static text never takes the keyboard focus.
+    bool AcceptsFocus() const override { return false; }
+
+protected:
+    wxSize DoGetBestClientSize() const override;
+
+private:
+    void FitToText();
+    void OnPaint(wxPaintEvent& event);
+    void OnMotion(wxMouseEvent& event);
+    void OnLeftDown(wxMouseEvent& event);
+    void OnLeftUp(wxMouseEvent& event);
+    void OnTimer(wxTimerEvent& event);
+    static wxString DefaultWebHandlerCommand();
+
+    wxColour m_clrLink{0, 0, 238};
+    wxColour m_clrVisited{85, 26, 139};
+    wxColour m_clrHover{255, 0, 0};
+    bool m_bHovering = false;
+    bool m_bVisited = false;
+    wxString m_strAddress;
+    wxFont m_fontUnderline;
+    wxFont m_fontNormal;
+    wxTimer m_timer;
+    bool m_bPressed = false;
+    Opener m_opener;
+    ErrorReporter m_reportError;
+};

@@ -1,0 +1,8 @@
+#pragma once
+
+#include <wx/gdicmn.h>
+#include <wx/image.h>
+
+/// What the X display shows in a rectangle of the screen, read straight from the server
+/// (a fresh read every time); an invalid image when the display cannot be read.
+wxImage GrabScreen(const wxRect& area);
