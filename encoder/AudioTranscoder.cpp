@@ -14,7 +14,6 @@ extern "C" {
 
 namespace {
 
-constexpr size_t kScriptSniffBytes = 512;
 constexpr int kVolumeUnity = 256;
 constexpr AVSampleFormat kWorkFormat = AV_SAMPLE_FMT_FLTP;
 
@@ -85,7 +84,7 @@ bool CAudioTranscoder::CheckPaths(std::string& mediaPath) {
         return Fail("the input file \"" + inputPath + "\" does not exist");
     }
     mediaPath = inputPath;
-    if (CInputScript::IsScript(inputPath, CInputScript::ReadHead(inputPath, kScriptSniffBytes))) {
+    if (CInputScript::IsScriptFile(inputPath)) {
         std::string error;
         if (!CInputScript::ResolveSource(inputPath, mediaPath, error)) {
             return Fail(error);

@@ -11,6 +11,9 @@ namespace {
 // Script text larger than this is not a script the engine wrote.
 constexpr size_t kMaxScriptSize = 64 * 1024;
 
+// How much of a file is looked at to recognise a script by its text.
+constexpr size_t kSniffSize = 512;
+
 std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -128,13 +131,14 @@ bool CInputScript::ResolveSource(const std::string& path, std::string& source,
     return true;
 }
 
-std::string CInputScript::ReadHead(const std::string& path, size_t limit) {
-    std::ifstream file(path, std::ios::binary);
-    std::string head(limit, '\0');
-    if (!file) {
-        return {};
+bool CInputScript::IsScriptFile(const std::string& path) {
+    struct stat info {};
+    std::string head;
+    if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+        std::ifstream file(path, std::ios::binary);
+        head.resize(kSniffSize);
+        file.read(&head[0], static_cast<std::streamsize>(head.size()));
+        head.resize(file ? head.size() : static_cast<size_t>(std::max<std::streamsize>(0, file.gcount())));
     }
-    file.read(&head[0], static_cast<std::streamsize>(limit));
-    head.resize(static_cast<size_t>(file.gcount()));
-    return head;
+    return IsScript(path, head);
 }

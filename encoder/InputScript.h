@@ -19,6 +19,7 @@ public:
     /// message, when the script cannot be read or its source does not exist.
     static bool ResolveSource(const std::string& path, std::string& source, std::string& error);
 
-    /// Reads up to limit bytes from the start of a file; empty when it cannot be read.
-    static std::string ReadHead(const std::string& path, size_t limit);
+    /// IsScript for the file at path; only a regular file's text is looked at, so that a pipe's
+    /// data is never consumed.
+    static bool IsScriptFile(const std::string& path);
 };

@@ -6,13 +6,9 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace {
-constexpr size_t kScriptSniffBytes = 512;
-}
-
 bool CMediaInfo::Probe(const std::string& path, std::string& error) {
     std::string mediaPath = path;
-    if (CInputScript::IsScript(path, CInputScript::ReadHead(path, kScriptSniffBytes))) {
+    if (CInputScript::IsScriptFile(path)) {
         if (!CInputScript::ResolveSource(path, mediaPath, error)) {
             return false;
         }

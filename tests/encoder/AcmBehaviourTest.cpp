@@ -143,7 +143,8 @@ TEST(AcmQuitTest, QuitKeyOrSignalEndsPromptlyAndLeavesNoFile) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string fifo = work.Path("input.wav");
-        CSlowInput input(fifo, wav, 44100 * 4 / 2, c.stall);
+        // The libraries read a few seconds of a pipe before they start converting.
+        CSlowInput input(fifo, wav, 44100 * 4 * 6, c.stall);
         const std::string output = work.Path("out.m4a");
         CChildProcess child;
         ASSERT_TRUE(child.Start(ConvertCommand(fifo, output, "mpeg4aac")));

@@ -70,6 +70,8 @@ int CountOf(const std::string& text, const std::string& word) {
     return count;
 }
 
+void PrintTo(const Target& target, std::ostream* out) { *out << target.codec; }
+
 class AcmTargetTest : public ::testing::TestWithParam<Target> {};
 
 // Every sample rate x bit rate x channel count the window offers gives a valid file at the
@@ -261,7 +263,10 @@ TEST(AcmConversionTest, AppliesTheVolume) {
         ASSERT_TRUE(report.Read(output, error)) << error;
         peaks[i] = report.m_peak;
     }
-    EXPECT_NEAR(0.125, peaks[0], 0.02); // the generated sine's level
+    CMediaReport source;
+    std::string error;
+    ASSERT_TRUE(source.Read(work.Path("tone.wav"), error)) << error;
+    EXPECT_NEAR(source.m_peak, peaks[0], source.m_peak * 0.1);
     EXPECT_NEAR(2.0, peaks[1] / peaks[0], 0.15);
     EXPECT_LT(peaks[2], 0.001);
 }
