@@ -131,8 +131,8 @@ bool CAcmOptions::Parse(const std::vector<std::string>& args, std::string& error
         }
         const bool takesValue = arg == "-i" || arg == "-ab" || arg == "-ac" || arg == "-ar" ||
                                 arg == "-author" || arg == "-album" || arg == "-copyright" ||
-                                arg == "-comment" || arg == "-vol" || arg == "-ss" ||
-                                arg == "-t" || arg == "-acodec";
+                                arg == "-comment" || arg == "-vol" || arg == "-ss" || arg == "-t" ||
+                                arg == "-acodec";
         if (!takesValue) {
             error = "unknown option \"" + arg + "\"";
             return false;

@@ -26,15 +26,15 @@ public:
     Mode m_mode = Mode::Convert;
     std::string m_input;
     std::string m_output;
-    std::string m_codec;          // "-acodec": wmav2, mp3, libfaac or mpeg4aac
-    int64_t m_bitRate = 128000;   // bit/s
-    int m_sampleRate = 44100;     // Hz
-    int m_channels = 2;           // 1 or 2
-    int m_volume = 256;           // 256 = unchanged level, linear
-    int64_t m_startUs = 0;        // "-ss", microseconds
-    int64_t m_durationUs = -1;    // "-t", microseconds; -1 = to the end
-    bool m_overwrite = false;     // "-y"
-    std::string m_author;         // tags; empty = keep the source's
+    std::string m_codec;        // "-acodec": wmav2, mp3, libfaac or mpeg4aac
+    int64_t m_bitRate = 128000; // bit/s
+    int m_sampleRate = 44100;   // Hz
+    int m_channels = 2;         // 1 or 2
+    int m_volume = 256;         // 256 = unchanged level, linear
+    int64_t m_startUs = 0;      // "-ss", microseconds
+    int64_t m_durationUs = -1;  // "-t", microseconds; -1 = to the end
+    bool m_overwrite = false;   // "-y"
+    std::string m_author;       // tags; empty = keep the source's
     std::string m_album;
     std::string m_copyright;
     std::string m_comment;

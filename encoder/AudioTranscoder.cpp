@@ -19,8 +19,8 @@ constexpr AVSampleFormat kWorkFormat = AV_SAMPLE_FMT_FLTP;
 
 // Tags of a container's own making that must not travel into another container.
 const char* const kContainerOnlyTags[] = {"major_brand", "minor_version", "compatible_brands",
-                                          "encoder", "encoded_by", "handler_name",
-                                          "vendor_id", "creation_time"};
+                                          "encoder",     "encoded_by",    "handler_name",
+                                          "vendor_id",   "creation_time"};
 
 bool SameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -341,10 +341,10 @@ bool CAudioTranscoder::HandleFrame(const AVFrame* frame) {
         m_positionFromTimestamp = false;
     }
     const int64_t begin = av_rescale(m_options.m_startUs, rate, AV_TIME_BASE);
-    const int64_t end = m_options.m_durationUs < 0
-                            ? INT64_MAX
-                            : av_rescale(m_options.m_startUs + m_options.m_durationUs, rate,
-                                         AV_TIME_BASE);
+    const int64_t end =
+        m_options.m_durationUs < 0
+            ? INT64_MAX
+            : av_rescale(m_options.m_startUs + m_options.m_durationUs, rate, AV_TIME_BASE);
     const int64_t first = m_inputPosition;
     const int64_t last = first + frame->nb_samples;
     m_inputPosition = last;
@@ -423,8 +423,8 @@ bool CAudioTranscoder::Resample(const uint8_t* const* data, int count) {
     const int channels = m_encoder->ch_layout.nb_channels;
     if (capacity > m_convertCapacity) {
         av_freep(&m_convertBuffer);
-        const int error = av_samples_alloc(m_convertPlanes.data(), nullptr, channels, capacity,
-                                           kWorkFormat, 0);
+        const int error =
+            av_samples_alloc(m_convertPlanes.data(), nullptr, channels, capacity, kWorkFormat, 0);
         if (error < 0) {
             m_convertCapacity = 0;
             return Fail("out of memory");
@@ -538,8 +538,8 @@ bool CAudioTranscoder::Finish(COutputFile& output) {
     }
     std::string commitError;
     bool committed = false;
-    const bool finished = m_watcher.FinishUnlessStopped(
-        [&]() { committed = output.Commit(commitError); });
+    const bool finished =
+        m_watcher.FinishUnlessStopped([&]() { committed = output.Commit(commitError); });
     if (!finished) {
         return false;
     }

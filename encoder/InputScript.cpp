@@ -105,8 +105,7 @@ bool CInputScript::ParseSource(const std::string& text, const std::string& scrip
     return true;
 }
 
-bool CInputScript::ResolveSource(const std::string& path, std::string& source,
-                                 std::string& error) {
+bool CInputScript::ResolveSource(const std::string& path, std::string& source, std::string& error) {
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         error = "cannot read the input script \"" + path + "\"";
@@ -138,7 +137,8 @@ bool CInputScript::IsScriptFile(const std::string& path) {
         std::ifstream file(path, std::ios::binary);
         head.resize(kSniffSize);
         file.read(&head[0], static_cast<std::streamsize>(head.size()));
-        head.resize(file ? head.size() : static_cast<size_t>(std::max<std::streamsize>(0, file.gcount())));
+        head.resize(file ? head.size()
+                         : static_cast<size_t>(std::max<std::streamsize>(0, file.gcount())));
     }
     return IsScript(path, head);
 }

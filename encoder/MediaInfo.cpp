@@ -41,7 +41,8 @@ bool CMediaInfo::Probe(const std::string& path, std::string& error) {
             continue;
         }
         if (input->duration == AV_NOPTS_VALUE && stream->duration != AV_NOPTS_VALUE) {
-            seconds = std::max(seconds, static_cast<double>(stream->duration) * av_q2d(stream->time_base));
+            seconds = std::max(seconds,
+                               static_cast<double>(stream->duration) * av_q2d(stream->time_base));
         }
     }
     m_duration = static_cast<int>(std::min(seconds, 2147483647.0));

@@ -8,7 +8,9 @@
 #include <unistd.h>
 #include <vector>
 
-COutputFile::~COutputFile() { Discard(); }
+COutputFile::~COutputFile() {
+    Discard();
+}
 
 bool COutputFile::Create(const std::string& finalPath, std::string& error) {
     Discard();

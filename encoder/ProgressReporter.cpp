@@ -2,7 +2,8 @@
 
 std::string CProgressReporter::FormatLine(int64_t bytes, double seconds) {
     const double kiloBytes = static_cast<double>(bytes) / 1024.0;
-    const double kiloBits = seconds > 0.0 ? static_cast<double>(bytes) * 8.0 / seconds / 1000.0 : 0.0;
+    const double kiloBits =
+        seconds > 0.0 ? static_cast<double>(bytes) * 8.0 / seconds / 1000.0 : 0.0;
     char line[128];
     std::snprintf(line, sizeof(line), "size=%8.0fkB time=%.2f bitrate=%6.1fkbits/s\n", kiloBytes,
                   seconds, kiloBits);

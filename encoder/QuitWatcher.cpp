@@ -16,7 +16,9 @@ constexpr char kWakeShutdown = 's';
 constexpr char kWakeSignal = 't';
 } // namespace
 
-CQuitWatcher::~CQuitWatcher() { Stop(); }
+CQuitWatcher::~CQuitWatcher() {
+    Stop();
+}
 
 bool CQuitWatcher::Start(std::function<void()> tick, int tickMs, std::string& error) {
     int fds[2];

@@ -44,7 +44,7 @@ public:
     static void InstallSignalHandlers();
 
     /// Time the converting thread gets to wind up after a stop before the process is ended.
-    static constexpr int kForcedExitDelayMs = 120;
+    static constexpr int kForcedExitDelayMs = 80;
 
 private:
     void Run();

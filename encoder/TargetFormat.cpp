@@ -8,11 +8,11 @@ namespace {
 
 // Sample rates of MPEG audio layer 3: MPEG-1, MPEG-2 and MPEG-2.5, the same for AAC's
 // common rates.
-const std::vector<int> kMpegRates = {8000,  11025, 12000, 16000, 22050,
-                                     24000, 32000, 44100, 48000};
+const std::vector<int> kMpegRates = {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000};
 
 // Bit rates (kbit/s) a layer 3 frame can carry, by MPEG version.
-const std::vector<int> kMpeg1BitRates = {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
+const std::vector<int> kMpeg1BitRates = {32,  40,  48,  56,  64,  80,  96,
+                                         112, 128, 160, 192, 224, 256, 320};
 const std::vector<int> kMpeg2BitRates = {8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160};
 const std::vector<int> kMpeg25BitRates = {8, 16, 24, 32, 40, 48, 56, 64};
 
@@ -73,8 +73,8 @@ CTargetFormat::Settings CTargetFormat::Fit(const Settings& wanted, std::string& 
         used.m_bitRate = 1000LL * Nearest(rates, static_cast<int>((wanted.m_bitRate + 500) / 1000));
     } else if (m_encoderName == "aac") {
         used.m_sampleRate = Nearest(kMpegRates, wanted.m_sampleRate);
-        const int64_t maximum = kAacMaxBitsPerChannelFrame * used.m_channels *
-                                used.m_sampleRate / kAacFrameSamples;
+        const int64_t maximum =
+            kAacMaxBitsPerChannelFrame * used.m_channels * used.m_sampleRate / kAacFrameSamples;
         used.m_bitRate = std::min(wanted.m_bitRate, maximum);
     } else if (m_encoderName == "wmav2") {
         used.m_sampleRate = std::min(wanted.m_sampleRate, kWmaMaxSampleRate);
@@ -83,11 +83,11 @@ CTargetFormat::Settings CTargetFormat::Fit(const Settings& wanted, std::string& 
 
     warning.clear();
     if (used.m_sampleRate != wanted.m_sampleRate || used.m_bitRate != wanted.m_bitRate) {
-        warning = "Warning: " + m_codecName + " cannot encode " + Kbit(wanted.m_bitRate) +
-                  " at " + std::to_string(wanted.m_sampleRate) + " Hz with " +
-                  std::to_string(wanted.m_channels) + (wanted.m_channels == 1 ? " channel" : " channels") +
-                  "; using " + Kbit(used.m_bitRate) + " at " + std::to_string(used.m_sampleRate) +
-                  " Hz";
+        warning = "Warning: " + m_codecName + " cannot encode " + Kbit(wanted.m_bitRate) + " at " +
+                  std::to_string(wanted.m_sampleRate) + " Hz with " +
+                  std::to_string(wanted.m_channels) +
+                  (wanted.m_channels == 1 ? " channel" : " channels") + "; using " +
+                  Kbit(used.m_bitRate) + " at " + std::to_string(used.m_sampleRate) + " Hz";
     }
     return used;
 }

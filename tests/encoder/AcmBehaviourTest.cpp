@@ -6,14 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -33,12 +34,44 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-const std::regex kProgressLine(R"(size=\s*\d+kB time=\d+\.\d\d bitrate=\s*\d+\.\dkbits/s)");
+// Matches "size=<blanks><digits>kB time=<digits>.<2 digits>
+// bitrate=<blanks><digits>.<digit>kbits/s".
+bool IsProgressLine(const std::string& line) {
+    size_t pos = 0;
+    auto literal = [&](const char* text) {
+        const std::string word(text);
+        if (line.compare(pos, word.size(), word) != 0) {
+            return false;
+        }
+        pos += word.size();
+        return true;
+    };
+    auto blanks = [&]() {
+        while (pos < line.size() && line[pos] == ' ') {
+            ++pos;
+        }
+        return true;
+    };
+    auto digits = [&](size_t least, size_t most) {
+        size_t count = 0;
+        while (pos < line.size() && count < most &&
+               std::isdigit(static_cast<unsigned char>(line[pos]))) {
+            ++pos;
+            ++count;
+        }
+        return count >= least;
+    };
+    const size_t many = std::string::npos;
+    return literal("size=") && blanks() && digits(1, many) && literal("kB time=") &&
+           digits(1, many) && literal(".") && digits(2, 2) && literal(" bitrate=") && blanks() &&
+           digits(1, many) && literal(".") && digits(1, 1) && literal("kbits/s") &&
+           pos == line.size();
+}
 
 std::vector<double> ProgressTimes(const std::string& output) {
     std::vector<double> times;
     for (const std::string& line : Lines(output)) {
-        if (std::regex_match(line, kProgressLine)) {
+        if (IsProgressLine(line)) {
             // The engine's own reading: skip two words, then "time=".
             int seconds = -1;
             EXPECT_EQ(1, std::sscanf(line.c_str(), "%*s %*s time=%d", &seconds)) << line;
@@ -55,8 +88,23 @@ std::string ReadAll(const std::string& path) {
 
 std::vector<std::string> ConvertCommand(const std::string& input, const std::string& output,
                                         const std::string& codec = "mp3") {
-    return {CTestWorkspace::EncoderPath(), kToken, "-i", input, "-ab", "128.00k", "-ac", "2",
-            "-ar", "44100.00", "-vol", "256", "-vn", "-acodec", codec, "-y", output};
+    return {CTestWorkspace::EncoderPath(),
+            kToken,
+            "-i",
+            input,
+            "-ab",
+            "128.00k",
+            "-ac",
+            "2",
+            "-ar",
+            "44100.00",
+            "-vol",
+            "256",
+            "-vn",
+            "-acodec",
+            codec,
+            "-y",
+            output};
 }
 
 TEST(AcmProgressTest, PrintsProgressLinesEndingWithTheWholeLength) {
@@ -64,8 +112,8 @@ TEST(AcmProgressTest, PrintsProgressLinesEndingWithTheWholeLength) {
     ASSERT_TRUE(work.MakeTone("tone.wav", 3.0));
     std::string output;
     // Standard input is closed at once: its end is not a quit.
-    ASSERT_EQ(0, CChildProcess::Run(ConvertCommand(work.Path("tone.wav"), work.Path("o.mp3")),
-                                    output))
+    ASSERT_EQ(0,
+              CChildProcess::Run(ConvertCommand(work.Path("tone.wav"), work.Path("o.mp3")), output))
         << output;
     EXPECT_EQ(std::string::npos, output.find('\r'));
     ASSERT_FALSE(output.empty());
@@ -181,19 +229,34 @@ TEST(AcmInfoTest, PrintsTheInfoLineFirst) {
     ASSERT_TRUE(CTestWorkspace::Ffmpeg(
         {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=10:duration=2.5", "-f", "lavfi", "-i",
          "sine=duration=2.5", "-c:v", "mpeg4", "-c:a", "aac", work.Path("clip.mp4")}));
-    ASSERT_TRUE(CTestWorkspace::Ffmpeg({"-f", "lavfi", "-i",
-                                        "testsrc=size=320x240:rate=10:duration=4", "-c:v", "mpeg4",
-                                        work.Path("silent.mp4")}));
+    ASSERT_TRUE(
+        CTestWorkspace::Ffmpeg({"-f", "lavfi", "-i", "testsrc=size=320x240:rate=10:duration=4",
+                                "-c:v", "mpeg4", work.Path("silent.mp4")}));
     // An MP3 with cover art: the picture is no video.
-    ASSERT_TRUE(CTestWorkspace::Ffmpeg({"-f", "lavfi", "-i", "sine=duration=2", "-f", "lavfi",
-                                        "-i", "testsrc=size=64x64:duration=0.1", "-map", "0",
-                                        "-map", "1", "-frames:v", "1", "-c:v", "mjpeg",
-                                        "-disposition:v", "attached_pic", "-c:a", "libmp3lame",
+    ASSERT_TRUE(CTestWorkspace::Ffmpeg({"-f",
+                                        "lavfi",
+                                        "-i",
+                                        "sine=duration=2",
+                                        "-f",
+                                        "lavfi",
+                                        "-i",
+                                        "testsrc=size=64x64:duration=0.1",
+                                        "-map",
+                                        "0",
+                                        "-map",
+                                        "1",
+                                        "-frames:v",
+                                        "1",
+                                        "-c:v",
+                                        "mjpeg",
+                                        "-disposition:v",
+                                        "attached_pic",
+                                        "-c:a",
+                                        "libmp3lame",
                                         work.Path("cover.mp3")}));
-    const std::string script =
-        work.WriteFile("qel.avs", "LoadPlugin(\"DirectShowSource.dll\")\r\nDirectShowSource(\"" +
-                                      work.Path("clip.mp4") +
-                                      "\", fps=23.976, convertfps=false )\r\nreturn last");
+    const std::string script = work.WriteFile(
+        "qel.avs", "LoadPlugin(\"DirectShowSource.dll\")\r\nDirectShowSource(\"" +
+                       work.Path("clip.mp4") + "\", fps=23.976, convertfps=false )\r\nreturn last");
     const struct {
         std::string path;
         const char* line;
@@ -226,8 +289,8 @@ TEST(AcmInfoTest, UnreadableFilesGiveNoInfoLine) {
     };
     for (const std::string& path : cases) {
         std::string output;
-        EXPECT_NE(0, CChildProcess::Run({CTestWorkspace::EncoderPath(), kToken, "-info", path},
-                                        output));
+        EXPECT_NE(
+            0, CChildProcess::Run({CTestWorkspace::EncoderPath(), kToken, "-info", path}, output));
         EXPECT_EQ(std::string::npos, output.find("Duration:")) << path;
         EXPECT_NE(std::string::npos, output.find("Error")) << path;
     }
@@ -266,7 +329,9 @@ TEST(AcmErrorTest, FailuresExitNonZeroAndLeaveNoOutput) {
         int exitCode; // 0: any non-zero code
         const char* message;
     } cases[] = {
-        {"bad token", {exe, "hhs-zhuw-xqcfyibrgrqtmx", "-i", in, "-acodec", "mp3", "-y", out}, 2,
+        {"bad token",
+         {exe, "hhs-zhuw-xqcfyibrgrqtmx", "-i", in, "-acodec", "mp3", "-y", out},
+         2,
          "usage:"},
         {"no token", {exe, "-i", in, "-acodec", "mp3", "-y", out}, 2, "usage:"},
         {"no arguments", {exe}, 2, "usage:"},
@@ -280,14 +345,12 @@ TEST(AcmErrorTest, FailuresExitNonZeroAndLeaveNoOutput) {
         {"header cut short", convert(work.Path("header-only.wav"), out), 0, "cannot read"},
         {"no audio stream", convert(work.Path("silent.mp4"), out), 0, "no audio stream"},
         {"malformed script", convert(work.Path("bad.avs"), out), 0, "script"},
-        {"script names a missing source", convert(work.Path("lost.avs"), out), 0,
-         "does not exist"},
+        {"script names a missing source", convert(work.Path("lost.avs"), out), 0, "does not exist"},
         {"start past the end", convert(in, out, {"-ss", "00:00:05", "-t", "10"}), 0,
          "past the end"},
         {"output is the input", convert(work.Path("tone.mp3"), work.Path("tone.mp3")), 0,
          "is the input"},
-        {"missing output folder", convert(in, work.Path("nowhere/result.mp3")), 0,
-         "cannot write"},
+        {"missing output folder", convert(in, work.Path("nowhere/result.mp3")), 0, "cannot write"},
         {"output folder is a file", convert(in, work.Path("tone.wav/result.mp3")), 0,
          "cannot write"},
     };

@@ -18,22 +18,27 @@
 namespace {
 
 struct Target {
-    const char* codec;     // "-acodec"
+    const char* codec; // "-acodec"
     const char* extension;
-    const char* container; // demuxer that reads the output back
-    const char* decoded;   // codec name read back
+    const char* container;     // demuxer that reads the output back
+    const char* decoded;       // codec name read back
     std::vector<int> bitRates; // kbit/s the window offers
-    int toleranceSamples;  // decoded length may exceed the source by encoder priming/padding
+    int toleranceSamples;      // decoded length may exceed the source by encoder priming/padding
 };
 
-const std::vector<int> kSampleRates = {8000, 11025, 12000, 16000, 22050,
+const std::vector<int> kSampleRates = {8000,  11025, 12000, 16000, 22050,
                                        24000, 32000, 44100, 48000};
 
 const Target kTargets[] = {
     {"mp3", ".mp3", "mp3", "mp3", {64, 80, 96, 112, 128, 160}, 1152},
     {"wmav2", ".wma", "asf", "wmav2", {22, 32, 40, 48, 64, 80, 96, 128, 160}, 4096},
     {"libfaac", ".aac", "aac", "aac", {16, 32, 48, 64, 80, 96, 112, 128, 160, 192, 224, 256}, 2048},
-    {"mpeg4aac", ".m4a", "mov,mp4,m4a,3gp,3g2,mj2", "aac", {16, 32, 48, 64, 80, 96, 112, 128}, 1024},
+    {"mpeg4aac",
+     ".m4a",
+     "mov,mp4,m4a,3gp,3g2,mj2",
+     "aac",
+     {16, 32, 48, 64, 80, 96, 112, 128},
+     1024},
 };
 
 std::string Fixed2(double value) {
@@ -45,13 +50,18 @@ std::string Fixed2(double value) {
 // The command line as the engine builds it.
 std::vector<std::string> EngineCommand(const std::string& input, const std::string& codec,
                                        const std::string& output, int kbit = 128, int channels = 2,
-                                       int rate = 44100, const std::vector<std::string>& more = {}) {
+                                       int rate = 44100,
+                                       const std::vector<std::string>& more = {}) {
     std::vector<std::string> argv = {CTestWorkspace::EncoderPath(),
                                      CTestWorkspace::kToken,
-                                     "-i", input,
-                                     "-ab", Fixed2(kbit) + "k",
-                                     "-ac", std::to_string(channels),
-                                     "-ar", Fixed2(rate)};
+                                     "-i",
+                                     input,
+                                     "-ab",
+                                     Fixed2(kbit) + "k",
+                                     "-ac",
+                                     std::to_string(channels),
+                                     "-ar",
+                                     Fixed2(rate)};
     argv.insert(argv.end(), more.begin(), more.end());
     for (const char* word : {"-vn", "-acodec"}) {
         argv.push_back(word);
@@ -70,7 +80,9 @@ int CountOf(const std::string& text, const std::string& word) {
     return count;
 }
 
-void PrintTo(const Target& target, std::ostream* out) { *out << target.codec; }
+void PrintTo(const Target& target, std::ostream* out) {
+    *out << target.codec;
+}
 
 class AcmTargetTest : public ::testing::TestWithParam<Target> {};
 
@@ -106,10 +118,10 @@ TEST_P(AcmTargetTest, EveryOfferedCombinationMakesAValidFile) {
                                      "_" + std::to_string(job.channels);
             const std::string output = work.Path(name + target.extension);
             std::string log;
-            const int code = CChildProcess::Run(EngineCommand(work.Path("tone.wav"), target.codec,
-                                                              output, job.kbit, job.channels,
-                                                              job.rate),
-                                                log);
+            const int code =
+                CChildProcess::Run(EngineCommand(work.Path("tone.wav"), target.codec, output,
+                                                 job.kbit, job.channels, job.rate),
+                                   log);
             CMediaReport report;
             std::string error;
             std::string problem;
@@ -118,8 +130,8 @@ TEST_P(AcmTargetTest, EveryOfferedCombinationMakesAValidFile) {
                 problem = "exit " + std::to_string(code) + " " + error + "\n" + log;
             } else {
                 const long long expected = std::llround(seconds * report.m_sampleRate);
-                const bool rateOk = report.m_sampleRate == job.rate ||
-                                    (changed && report.m_sampleRate > 0);
+                const bool rateOk =
+                    report.m_sampleRate == job.rate || (changed && report.m_sampleRate > 0);
                 if (report.m_container != target.container || report.m_codec != target.decoded ||
                     !rateOk || report.m_channels != job.channels ||
                     std::llabs(report.m_decodedSamples - expected) > target.toleranceSamples ||
@@ -128,8 +140,8 @@ TEST_P(AcmTargetTest, EveryOfferedCombinationMakesAValidFile) {
                               std::to_string(report.m_sampleRate) + " Hz " +
                               std::to_string(report.m_channels) + " ch " +
                               std::to_string(report.m_decodedSamples) + " samples (want " +
-                              std::to_string(expected) + ") peak " +
-                              std::to_string(report.m_peak) + "\n" + log;
+                              std::to_string(expected) + ") peak " + std::to_string(report.m_peak) +
+                              "\n" + log;
                 }
             }
             std::remove(output.c_str());
@@ -158,15 +170,14 @@ TEST_P(AcmTargetTest, EveryOfferedCombinationMakesAValidFile) {
 TEST_P(AcmTargetTest, BitRateIsNearTheRequest) {
     const Target& target = GetParam();
     CTestWorkspace work;
-    ASSERT_TRUE(CTestWorkspace::Ffmpeg({"-f", "lavfi", "-i",
-                                        "anoisesrc=color=pink:duration=4:sample_rate=44100:amplitude=0.3",
-                                        "-ac", "2", work.Path("noise.wav")}));
+    ASSERT_TRUE(CTestWorkspace::Ffmpeg(
+        {"-f", "lavfi", "-i", "anoisesrc=color=pink:duration=4:sample_rate=44100:amplitude=0.3",
+         "-ac", "2", work.Path("noise.wav")}));
     for (int kbit : {64, 128}) {
         const std::string output = work.Path("out" + std::string(target.extension));
         std::string log;
-        ASSERT_EQ(0, CChildProcess::Run(EngineCommand(work.Path("noise.wav"), target.codec, output,
-                                                      kbit),
-                                        log))
+        ASSERT_EQ(0, CChildProcess::Run(
+                         EngineCommand(work.Path("noise.wav"), target.codec, output, kbit), log))
             << log;
         CMediaReport report;
         std::string error;
@@ -181,13 +192,13 @@ TEST_P(AcmTargetTest, BitRateIsNearTheRequest) {
 TEST_P(AcmTargetTest, CopiesTagsAndTakesTheCommandLinesTags) {
     const Target& target = GetParam();
     CTestWorkspace work;
-    ASSERT_TRUE(work.MakeTone("tagged.flac", 0.5, 44100, 2,
-                              {"-metadata", "title=Sea Song", "-metadata", "artist=Ann",
-                               "-metadata", "album=Blue"}));
+    ASSERT_TRUE(work.MakeTone(
+        "tagged.flac", 0.5, 44100, 2,
+        {"-metadata", "title=Sea Song", "-metadata", "artist=Ann", "-metadata", "album=Blue"}));
     const std::string output = work.Path("out" + std::string(target.extension));
     std::string log;
-    ASSERT_EQ(0, CChildProcess::Run(EngineCommand(work.Path("tagged.flac"), target.codec, output),
-                                    log))
+    ASSERT_EQ(
+        0, CChildProcess::Run(EngineCommand(work.Path("tagged.flac"), target.codec, output), log))
         << log;
     CMediaReport kept;
     std::string error;

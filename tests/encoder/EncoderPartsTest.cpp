@@ -180,11 +180,11 @@ TEST(TargetFormatTest, FitsSettingsToWhatTheEncoderTakes) {
         int usedRate;
         int usedKbit;
     } cases[] = {
-        {"mp3", 44100, 128, 2, 44100, 128},   {"mp3", 8000, 160, 2, 8000, 64},
-        {"mp3", 12000, 80, 1, 12000, 64},     {"mp3", 22050, 160, 2, 22050, 160},
-        {"mp3", 44100, 22, 2, 44100, 32},     {"wmav2", 44100, 22, 2, 44100, 24},
-        {"wmav2", 8000, 160, 1, 8000, 160},   {"libfaac", 8000, 256, 1, 8000, 48},
-        {"libfaac", 8000, 96, 2, 8000, 96},   {"mpeg4aac", 11025, 128, 1, 11025, 66},
+        {"mp3", 44100, 128, 2, 44100, 128},    {"mp3", 8000, 160, 2, 8000, 64},
+        {"mp3", 12000, 80, 1, 12000, 64},      {"mp3", 22050, 160, 2, 22050, 160},
+        {"mp3", 44100, 22, 2, 44100, 32},      {"wmav2", 44100, 22, 2, 44100, 24},
+        {"wmav2", 8000, 160, 1, 8000, 160},    {"libfaac", 8000, 256, 1, 8000, 48},
+        {"libfaac", 8000, 96, 2, 8000, 96},    {"mpeg4aac", 11025, 128, 1, 11025, 66},
         {"mpeg4aac", 48000, 16, 2, 48000, 16}, {"libfaac", 96000, 128, 2, 48000, 128},
     };
     for (const auto& c : cases) {
@@ -209,8 +209,8 @@ TEST(ProgressReporterTest, LineHasTheFieldsTheEngineReads) {
               CProgressReporter::FormatLine(0, 0.0));
     // The engine reads it with "%*s %*s time=%d".
     int seconds = -1;
-    ASSERT_EQ(1, std::sscanf(CProgressReporter::FormatLine(2048, 100.52).c_str(),
-                             "%*s %*s time=%d", &seconds));
+    ASSERT_EQ(1, std::sscanf(CProgressReporter::FormatLine(2048, 100.52).c_str(), "%*s %*s time=%d",
+                             &seconds));
     EXPECT_EQ(100, seconds);
 }
 

@@ -10,8 +10,8 @@
 
 CTestWorkspace::CTestWorkspace() {
     const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                          "/acm-test-XXXXXX";
+    std::string pattern =
+        std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/acm-test-XXXXXX";
     if (mkdtemp(pattern.data()) != nullptr) {
         m_folder = pattern;
     }
@@ -42,10 +42,13 @@ bool CTestWorkspace::Ffmpeg(const std::vector<std::string>& args) {
 
 bool CTestWorkspace::MakeTone(const std::string& name, double seconds, int rate, int channels,
                               const std::vector<std::string>& extra) const {
-    std::vector<std::string> args = {
-        "-f", "lavfi", "-i",
-        "sine=frequency=440:sample_rate=" + std::to_string(rate) + ":duration=" + std::to_string(seconds),
-        "-ac", std::to_string(channels)};
+    std::vector<std::string> args = {"-f",
+                                     "lavfi",
+                                     "-i",
+                                     "sine=frequency=440:sample_rate=" + std::to_string(rate) +
+                                         ":duration=" + std::to_string(seconds),
+                                     "-ac",
+                                     std::to_string(channels)};
     args.insert(args.end(), extra.begin(), extra.end());
     args.push_back(Path(name));
     return Ffmpeg(args);
