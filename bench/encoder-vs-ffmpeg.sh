@@ -52,18 +52,25 @@ for entry in "${targets[@]}"; do
 done
 
 # Start-up: from the start of the process to its first progress line on the pipe, for a local
-# file (median of 20 runs).
-for ((i = 0; i < 20; i++)); do
-    python3 - "$acm" "$token" "$work/in.wav" "$work/startup.mp3" <<'PY'
-import subprocess, sys, time
+# file; beside it the floor, the time acm.exe takes to load its libraries and exit at once.
+python3 - "$acm" "$token" "$work/in.wav" "$work/startup.mp3" <<'PY'
+import statistics, subprocess, sys, time
 acm, token, source, output = sys.argv[1:]
-start = time.monotonic()
-child = subprocess.Popen([acm, token, "-i", source, "-acodec", "mp3", "-y", output],
-                         stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-line = child.stdout.readline()
-elapsed = (time.monotonic() - start) * 1000.0
-child.stdin.write(b"q" + b"\0" * 9); child.stdin.flush()
-child.wait()
-print("%.1f" % elapsed if line.startswith(b"size=") else "nan")
+first_line, floor = [], []
+for _ in range(20):
+    start = time.monotonic()
+    child = subprocess.Popen([acm, token, "-i", source, "-acodec", "mp3", "-y", output],
+                             stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                             stderr=subprocess.STDOUT)
+    line = child.stdout.readline()
+    if line.startswith(b"size="):
+        first_line.append((time.monotonic() - start) * 1000.0)
+    child.stdin.write(b"q" + b"\0" * 9)
+    child.stdin.flush()
+    child.wait()
+    start = time.monotonic()
+    subprocess.run([acm], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    floor.append((time.monotonic() - start) * 1000.0)
+print("start-up to first progress line: %.1f ms (median of %d); loading the libraries alone: %.1f ms"
+      % (statistics.median(first_line), len(first_line), statistics.median(floor)))
 PY
-done | median | awk '{printf "start-up to first progress line: %.1f ms (median of 20)\n", $1}'
