@@ -1,0 +1,551 @@
+#include "AudioTranscoder.h"
+
+#include "InputScript.h"
+#include "OutputFile.h"
+#include "ProgressReporter.h"
+#include "QuitWatcher.h"
+
+extern "C" {
+#include <libavutil/opt.h>
+}
+
+#include <algorithm>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr int kVolumeUnity = 256;
+constexpr AVSampleFormat kWorkFormat = AV_SAMPLE_FMT_FLTP;
+
+// Tags of a container's own making that must not travel into another container.
+const char* const kContainerOnlyTags[] = {"major_brand", "minor_version", "compatible_brands",
+                                          "encoder",     "encoded_by",    "handler_name",
+                                          "vendor_id",   "creation_time"};
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+} // namespace
+
+CAudioTranscoder::CAudioTranscoder(const CAcmOptions& options, CQuitWatcher& watcher,
+                                   CProgressReporter& progress)
+    : m_options(options), m_watcher(watcher), m_progress(progress) {
+    m_interrupt.callback = &CQuitWatcher::InterruptCallback;
+    m_interrupt.opaque = &watcher;
+    m_gain = static_cast<float>(options.m_volume) / kVolumeUnity;
+}
+
+CAudioTranscoder::~CAudioTranscoder() {
+    av_freep(&m_convertBuffer);
+    av_channel_layout_uninit(&m_inLayout);
+}
+
+bool CAudioTranscoder::Fail(const std::string& message) {
+    if (m_error.empty()) {
+        m_error = message;
+    }
+    return false;
+}
+
+bool CAudioTranscoder::FailAv(const std::string& what, int error) {
+    return Fail(what + ": " + av::ErrorText(error));
+}
+
+CAudioTranscoder::Result CAudioTranscoder::Run() {
+    if (!CTargetFormat::FromCodecName(m_options.m_codec, m_target)) {
+        Fail("unknown output codec \"" + m_options.m_codec + "\"");
+        return Result::Failed;
+    }
+    std::string mediaPath;
+    COutputFile output;
+    bool ok = CheckPaths(mediaPath) && OpenInput(mediaPath) && OpenEncoder() &&
+              output.Create(m_options.m_output, m_error);
+    if (ok) {
+        m_watcher.SetUnfinishedFile(output.TempPath());
+        ok = OpenOutput(output) && SeekToStart();
+    }
+    if (ok) {
+        m_progress.Begin();
+        ok = ReadAll() && Finish(output);
+    }
+    if (ok) {
+        return Result::Done;
+    }
+    m_output.reset(); // closes the temporary file before it is removed
+    output.Discard();
+    return m_watcher.StopRequested() ? Result::Stopped : Result::Failed;
+}
+
+bool CAudioTranscoder::CheckPaths(std::string& mediaPath) {
+    const std::string& inputPath = m_options.m_input;
+    struct stat inputInfo {};
+    if (stat(inputPath.c_str(), &inputInfo) != 0) {
+        return Fail("the input file \"" + inputPath + "\" does not exist");
+    }
+    mediaPath = inputPath;
+    if (CInputScript::IsScriptFile(inputPath)) {
+        std::string error;
+        if (!CInputScript::ResolveSource(inputPath, mediaPath, error)) {
+            return Fail(error);
+        }
+    }
+    struct stat outputInfo {};
+    if (stat(m_options.m_output.c_str(), &outputInfo) == 0) {
+        struct stat mediaInfo {};
+        const bool mediaKnown = stat(mediaPath.c_str(), &mediaInfo) == 0;
+        if (SameFile(outputInfo, inputInfo) || (mediaKnown && SameFile(outputInfo, mediaInfo))) {
+            return Fail("the output file \"" + m_options.m_output +
+                        "\" is the input file; refusing to overwrite it");
+        }
+        if (S_ISDIR(outputInfo.st_mode)) {
+            return Fail("the output path \"" + m_options.m_output + "\" is a folder");
+        }
+        if (!m_options.m_overwrite) {
+            return Fail("the output file \"" + m_options.m_output +
+                        "\" already exists (-y replaces it)");
+        }
+    }
+    return true;
+}
+
+bool CAudioTranscoder::OpenInput(const std::string& mediaPath) {
+    const int result = av::OpenInput(mediaPath, &m_interrupt, m_input);
+    if (result < 0) {
+        return FailAv("cannot read the input \"" + mediaPath + "\"", result);
+    }
+    const AVCodec* decoder = nullptr;
+    m_streamIndex = av_find_best_stream(m_input.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
+    if (m_streamIndex == AVERROR_STREAM_NOT_FOUND) {
+        return Fail("the input \"" + mediaPath + "\" has no audio stream");
+    }
+    if (m_streamIndex < 0 || decoder == nullptr) {
+        return Fail("the input's audio cannot be decoded: no decoder for it");
+    }
+    // Only the chosen stream is demuxed; a video's pictures are not even read out.
+    for (unsigned i = 0; i < m_input->nb_streams; ++i) {
+        m_input->streams[i]->discard =
+            static_cast<int>(i) == m_streamIndex ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+    }
+    const AVStream* stream = m_input->streams[m_streamIndex];
+    m_decoder.reset(avcodec_alloc_context3(decoder));
+    if (!m_decoder) {
+        return Fail("out of memory");
+    }
+    int error = avcodec_parameters_to_context(m_decoder.get(), stream->codecpar);
+    if (error < 0) {
+        return FailAv("cannot set up the decoder", error);
+    }
+    m_decoder->pkt_timebase = stream->time_base;
+    error = avcodec_open2(m_decoder.get(), decoder, nullptr);
+    if (error < 0) {
+        return FailAv("cannot open the " + std::string(decoder->name) + " decoder", error);
+    }
+    return true;
+}
+
+bool CAudioTranscoder::OpenEncoder() {
+    const AVCodec* encoder = avcodec_find_encoder_by_name(m_target.EncoderName().c_str());
+    if (encoder == nullptr) {
+        return Fail("the " + m_target.EncoderName() + " encoder is not available");
+    }
+    CTargetFormat::Settings wanted;
+    wanted.m_sampleRate = m_options.m_sampleRate;
+    wanted.m_bitRate = m_options.m_bitRate;
+    wanted.m_channels = m_options.m_channels;
+    std::string warning;
+    const CTargetFormat::Settings used = m_target.Fit(wanted, warning);
+    if (!warning.empty()) {
+        m_progress.PrintLine(warning);
+    }
+
+    m_encoder.reset(avcodec_alloc_context3(encoder));
+    if (!m_encoder) {
+        return Fail("out of memory");
+    }
+    m_encoder->sample_fmt = kWorkFormat;
+    m_encoder->sample_rate = used.m_sampleRate;
+    m_encoder->bit_rate = used.m_bitRate;
+    m_encoder->time_base = AVRational{1, used.m_sampleRate};
+    av_channel_layout_default(&m_encoder->ch_layout, used.m_channels);
+    const AVOutputFormat* muxer = av_guess_format(m_target.MuxerName().c_str(), nullptr, nullptr);
+    if (muxer == nullptr) {
+        return Fail("the " + m_target.MuxerName() + " container is not available");
+    }
+    if (muxer->flags & AVFMT_GLOBALHEADER) {
+        m_encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    }
+    const int error = avcodec_open2(m_encoder.get(), encoder, nullptr);
+    if (error < 0) {
+        return FailAv("cannot open the " + m_target.EncoderName() + " encoder", error);
+    }
+
+    m_fifo.reset(av_audio_fifo_alloc(kWorkFormat, used.m_channels, 4096));
+    m_decoded.reset(av_frame_alloc());
+    m_encoderFrame.reset(av_frame_alloc());
+    m_packet.reset(av_packet_alloc());
+    if (!m_fifo || !m_decoded || !m_encoderFrame || !m_packet) {
+        return Fail("out of memory");
+    }
+    m_convertPlanes.assign(static_cast<size_t>(used.m_channels), nullptr);
+    return true;
+}
+
+bool CAudioTranscoder::OpenOutput(COutputFile& output) {
+    const std::string url = av::UrlForPath(output.TempPath());
+    AVFormatContext* context = nullptr;
+    int error = avformat_alloc_output_context2(&context, nullptr, m_target.MuxerName().c_str(),
+                                               url.c_str());
+    if (error < 0 || context == nullptr) {
+        return FailAv("cannot set up the " + m_target.MuxerName() + " container", error);
+    }
+    m_output.reset(context);
+    context->interrupt_callback = m_interrupt;
+    m_outStream = avformat_new_stream(context, nullptr);
+    if (m_outStream == nullptr) {
+        return Fail("out of memory");
+    }
+    error = avcodec_parameters_from_context(m_outStream->codecpar, m_encoder.get());
+    if (error < 0) {
+        return FailAv("cannot describe the output stream", error);
+    }
+    m_outStream->time_base = m_encoder->time_base;
+
+    // The source's tags travel along (the stream's first: some containers keep them there),
+    // then the command line's tags replace them.
+    AVDictionary** tags = &context->metadata;
+    av_dict_copy(tags, m_input->streams[m_streamIndex]->metadata, 0);
+    av_dict_copy(tags, m_input->metadata, 0);
+    for (const char* key : kContainerOnlyTags) {
+        av_dict_set(tags, key, nullptr, 0);
+    }
+    const std::pair<const char*, const std::string*> overrides[] = {
+        {"artist", &m_options.m_author},
+        {"album", &m_options.m_album},
+        {"copyright", &m_options.m_copyright},
+        {"comment", &m_options.m_comment}};
+    for (const auto& [key, value] : overrides) {
+        if (!value->empty()) {
+            av_dict_set(tags, key, value->c_str(), 0);
+        }
+    }
+
+    AVDictionary* muxerOptions = nullptr;
+    if (m_target.MuxerName() == "ipod") {
+        av_dict_set(&muxerOptions, "movflags", "+faststart", 0); // index in front for players
+    } else if (m_target.MuxerName() == "adts" && av_dict_count(*tags) > 0) {
+        av_dict_set(&muxerOptions, "write_id3v2", "1", 0);
+    }
+    error = avio_open2(&context->pb, url.c_str(), AVIO_FLAG_WRITE, &m_interrupt, nullptr);
+    if (error < 0) {
+        av_dict_free(&muxerOptions);
+        return FailAv("cannot write \"" + output.TempPath() + "\"", error);
+    }
+    error = avformat_write_header(context, &muxerOptions);
+    av_dict_free(&muxerOptions);
+    if (error < 0) {
+        return FailAv("cannot write the output header", error);
+    }
+    return true;
+}
+
+bool CAudioTranscoder::SeekToStart() {
+    if (m_options.m_startUs <= 0) {
+        return true;
+    }
+    int64_t target = m_options.m_startUs;
+    if (m_input->start_time != AV_NOPTS_VALUE) {
+        target += m_input->start_time;
+    }
+    // A failed seek is no error: decoding from the front and cutting there gives the same.
+    if (avformat_seek_file(m_input.get(), -1, INT64_MIN, target, target, 0) >= 0) {
+        m_positionFromTimestamp = true;
+    }
+    return true;
+}
+
+bool CAudioTranscoder::ReadAll() {
+    while (!m_inputDone) {
+        if (m_watcher.StopRequested()) {
+            return false;
+        }
+        const int error = av_read_frame(m_input.get(), m_packet.get());
+        if (error == AVERROR_EOF) {
+            break;
+        }
+        if (error < 0) {
+            if (m_watcher.StopRequested()) {
+                return false;
+            }
+            return FailAv("cannot read the input", error);
+        }
+        const bool ours = m_packet->stream_index == m_streamIndex;
+        const bool ok = !ours || DecodePacket(m_packet.get());
+        av_packet_unref(m_packet.get());
+        if (!ok) {
+            return false;
+        }
+    }
+    // Drain the decoder, the resampler and the frame queue, then the encoder.
+    if (!DecodePacket(nullptr)) {
+        return false;
+    }
+    if (m_resampler && !Resample(nullptr, 0)) {
+        return false;
+    }
+    return EncodeQueued(true) && Encode(nullptr);
+}
+
+bool CAudioTranscoder::DecodePacket(const AVPacket* packet) {
+    int error = avcodec_send_packet(m_decoder.get(), packet);
+    if (error == AVERROR_INVALIDDATA) {
+        return true; // a damaged packet is skipped, as players do
+    }
+    if (error < 0 && error != AVERROR_EOF) {
+        return FailAv("cannot decode the input", error);
+    }
+    for (;;) {
+        error = avcodec_receive_frame(m_decoder.get(), m_decoded.get());
+        if (error == AVERROR(EAGAIN) || error == AVERROR_EOF) {
+            return true;
+        }
+        if (error == AVERROR_INVALIDDATA) {
+            continue;
+        }
+        if (error < 0) {
+            return FailAv("cannot decode the input", error);
+        }
+        const bool ok = HandleFrame(m_decoded.get());
+        av_frame_unref(m_decoded.get());
+        if (!ok) {
+            return false;
+        }
+    }
+}
+
+bool CAudioTranscoder::HandleFrame(const AVFrame* frame) {
+    if (m_inputDone || frame->nb_samples <= 0) {
+        return true;
+    }
+    if (!ConfigureResampler(frame)) {
+        return false;
+    }
+    const int rate = frame->sample_rate;
+    if (m_positionFromTimestamp && frame->best_effort_timestamp != AV_NOPTS_VALUE) {
+        const AVStream* stream = m_input->streams[m_streamIndex];
+        int64_t timestamp = frame->best_effort_timestamp;
+        if (stream->start_time != AV_NOPTS_VALUE) {
+            timestamp -= stream->start_time;
+        }
+        m_inputPosition = av_rescale_q(timestamp, stream->time_base, AVRational{1, rate});
+        m_positionFromTimestamp = false;
+    }
+    const int64_t begin = av_rescale(m_options.m_startUs, rate, AV_TIME_BASE);
+    const int64_t end =
+        m_options.m_durationUs < 0
+            ? INT64_MAX
+            : av_rescale(m_options.m_startUs + m_options.m_durationUs, rate, AV_TIME_BASE);
+    const int64_t first = m_inputPosition;
+    const int64_t last = first + frame->nb_samples;
+    m_inputPosition = last;
+    if (first >= end) {
+        m_inputDone = true;
+        return true;
+    }
+    const int64_t from = std::max(first, begin);
+    const int64_t to = std::min(last, end);
+    if (to >= end) {
+        m_inputDone = true;
+    }
+    if (to <= from) {
+        return true;
+    }
+
+    // Point into the frame at the first sample to keep.
+    const int skip = static_cast<int>(from - first);
+    const int count = static_cast<int>(to - from);
+    const AVSampleFormat format = static_cast<AVSampleFormat>(frame->format);
+    const int bytesPerSample = av_get_bytes_per_sample(format);
+    const int channels = frame->ch_layout.nb_channels;
+    const bool planar = av_sample_fmt_is_planar(format) != 0;
+    std::vector<const uint8_t*> planes(planar ? static_cast<size_t>(channels) : 1);
+    for (size_t i = 0; i < planes.size(); ++i) {
+        const size_t offset = static_cast<size_t>(skip) * bytesPerSample * (planar ? 1 : channels);
+        planes[i] = frame->extended_data[i] + offset;
+    }
+    return Resample(planes.data(), count);
+}
+
+bool CAudioTranscoder::ConfigureResampler(const AVFrame* frame) {
+    AVChannelLayout layout{};
+    if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) {
+        av_channel_layout_default(&layout, frame->ch_layout.nb_channels);
+    } else if (av_channel_layout_copy(&layout, &frame->ch_layout) < 0) {
+        return Fail("out of memory");
+    }
+    if (m_resampler && frame->sample_rate == m_inRate && frame->format == m_inFormat &&
+        av_channel_layout_compare(&layout, &m_inLayout) == 0) {
+        av_channel_layout_uninit(&layout);
+        return true;
+    }
+    // The input changed its rate, format or channels: finish the old conversion first.
+    if (m_resampler && !Resample(nullptr, 0)) {
+        av_channel_layout_uninit(&layout);
+        return false;
+    }
+    if (m_inRate > 0 && frame->sample_rate != m_inRate) {
+        m_inputPosition = av_rescale(m_inputPosition, frame->sample_rate, m_inRate);
+    }
+    av_channel_layout_uninit(&m_inLayout);
+    m_inLayout = layout;
+    m_inRate = frame->sample_rate;
+    m_inFormat = frame->format;
+
+    SwrContext* resampler = nullptr;
+    int error = swr_alloc_set_opts2(&resampler, &m_encoder->ch_layout, kWorkFormat,
+                                    m_encoder->sample_rate, &m_inLayout,
+                                    static_cast<AVSampleFormat>(m_inFormat), m_inRate, 0, nullptr);
+    m_resampler.reset(resampler);
+    if (error >= 0) {
+        error = swr_init(resampler);
+    }
+    if (error < 0) {
+        return FailAv("cannot convert the input's audio format", error);
+    }
+    return true;
+}
+
+bool CAudioTranscoder::Resample(const uint8_t* const* data, int count) {
+    const int capacity = swr_get_out_samples(m_resampler.get(), count);
+    if (capacity < 0) {
+        return FailAv("cannot convert the input's audio format", capacity);
+    }
+    const int channels = m_encoder->ch_layout.nb_channels;
+    if (capacity > m_convertCapacity) {
+        av_freep(&m_convertBuffer);
+        const int error =
+            av_samples_alloc(m_convertPlanes.data(), nullptr, channels, capacity, kWorkFormat, 0);
+        if (error < 0) {
+            m_convertCapacity = 0;
+            return Fail("out of memory");
+        }
+        m_convertBuffer = m_convertPlanes[0];
+        m_convertCapacity = capacity;
+    }
+    const int converted = swr_convert(m_resampler.get(), m_convertPlanes.data(), m_convertCapacity,
+                                      const_cast<const uint8_t**>(data), count);
+    if (converted < 0) {
+        return FailAv("cannot convert the input's audio format", converted);
+    }
+    if (converted == 0) {
+        return true;
+    }
+    if (m_gain != 1.0f) {
+        for (int channel = 0; channel < channels; ++channel) {
+            float* samples = reinterpret_cast<float*>(m_convertPlanes[channel]);
+            for (int i = 0; i < converted; ++i) {
+                samples[i] *= m_gain;
+            }
+        }
+    }
+    if (av_audio_fifo_write(m_fifo.get(), reinterpret_cast<void**>(m_convertPlanes.data()),
+                            converted) < converted) {
+        return Fail("out of memory");
+    }
+    m_samplesQueued += converted;
+    return EncodeQueued(false);
+}
+
+bool CAudioTranscoder::EncodeQueued(bool flush) {
+    const int frameSize = m_encoder->frame_size > 0 ? m_encoder->frame_size : 1024;
+    while (av_audio_fifo_size(m_fifo.get()) >= frameSize ||
+           (flush && av_audio_fifo_size(m_fifo.get()) > 0)) {
+        const int count = std::min(frameSize, av_audio_fifo_size(m_fifo.get()));
+        AVFrame* frame = m_encoderFrame.get();
+        if (frame->nb_samples != count || frame->data[0] == nullptr) {
+            av_frame_unref(frame);
+            frame->nb_samples = count;
+            frame->format = kWorkFormat;
+            frame->sample_rate = m_encoder->sample_rate;
+            if (av_channel_layout_copy(&frame->ch_layout, &m_encoder->ch_layout) < 0 ||
+                av_frame_get_buffer(frame, 0) < 0) {
+                return Fail("out of memory");
+            }
+        } else if (av_frame_make_writable(frame) < 0) {
+            return Fail("out of memory");
+        }
+        if (av_audio_fifo_read(m_fifo.get(), reinterpret_cast<void**>(frame->data), count) <
+            count) {
+            return Fail("cannot queue the converted audio");
+        }
+        frame->pts = m_samplesEncoded;
+        m_samplesEncoded += count;
+        if (!Encode(frame)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CAudioTranscoder::Encode(AVFrame* frame) {
+    int error = avcodec_send_frame(m_encoder.get(), frame);
+    if (error < 0 && error != AVERROR_EOF) {
+        return FailAv("cannot encode", error);
+    }
+    for (;;) {
+        error = avcodec_receive_packet(m_encoder.get(), m_packet.get());
+        if (error == AVERROR(EAGAIN) || error == AVERROR_EOF) {
+            break;
+        }
+        if (error < 0) {
+            return FailAv("cannot encode", error);
+        }
+        m_packet->stream_index = m_outStream->index;
+        av_packet_rescale_ts(m_packet.get(), m_encoder->time_base, m_outStream->time_base);
+        error = av_write_frame(m_output.get(), m_packet.get());
+        av_packet_unref(m_packet.get());
+        if (error < 0) {
+            return FailAv("cannot write the output", error);
+        }
+    }
+    ReportProgress();
+    return true;
+}
+
+void CAudioTranscoder::ReportProgress() {
+    const int64_t bytes = m_output && m_output->pb ? avio_tell(m_output->pb) : 0;
+    m_progress.Update(bytes, static_cast<double>(m_samplesEncoded) / m_encoder->sample_rate);
+}
+
+bool CAudioTranscoder::Finish(COutputFile& output) {
+    if (m_samplesEncoded == 0) {
+        return Fail(m_options.m_startUs > 0
+                        ? "nothing to convert: the start time lies past the end of the input"
+                        : "nothing to convert: the input holds no audio samples");
+    }
+    int error = av_write_trailer(m_output.get());
+    if (error < 0) {
+        return FailAv("cannot finish the output file", error);
+    }
+    const int64_t bytes = avio_size(m_output->pb);
+    avio_flush(m_output->pb);
+    if (m_output->pb->error < 0) {
+        return FailAv("cannot write the output file", m_output->pb->error);
+    }
+    error = avio_closep(&m_output->pb);
+    if (error < 0) {
+        return FailAv("cannot close the output file", error);
+    }
+    std::string commitError;
+    bool committed = false;
+    const bool finished =
+        m_watcher.FinishUnlessStopped([&]() { committed = output.Commit(commitError); });
+    if (!finished) {
+        return false;
+    }
+    if (!committed) {
+        return Fail(commitError);
+    }
+    m_progress.End(bytes, static_cast<double>(m_samplesEncoded) / m_encoder->sample_rate);
+    return true;
+}

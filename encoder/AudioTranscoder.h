@@ -1,0 +1,87 @@
+#pragma once
+
+#include "AcmOptions.h"
+#include "AvSupport.h"
+#include "TargetFormat.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class COutputFile;
+class CProgressReporter;
+class CQuitWatcher;
+
+/// Converts the audio of one input into one output file: demux, decode, cut to the sample,
+/// remix and resample, apply the volume, cut into encoder frames, encode and mux. Stops
+/// promptly when the watcher sees the quit key.
+class CAudioTranscoder {
+public:
+    enum class Result { Done, Stopped, Failed };
+
+    CAudioTranscoder(const CAcmOptions& options, CQuitWatcher& watcher,
+                     CProgressReporter& progress);
+    ~CAudioTranscoder();
+    CAudioTranscoder(const CAudioTranscoder&) = delete;
+    CAudioTranscoder& operator=(const CAudioTranscoder&) = delete;
+
+    /// Runs the whole conversion. On failure Error() says why; in no case but Done is a file
+    /// left at the output path.
+    Result Run();
+
+    const std::string& Error() const { return m_error; }
+
+private:
+    bool CheckPaths(std::string& mediaPath);
+    bool OpenInput(const std::string& mediaPath);
+    bool OpenEncoder();
+    bool OpenOutput(COutputFile& output);
+    bool SeekToStart();
+    bool ReadAll();
+    bool DecodePacket(const AVPacket* packet);
+    bool HandleFrame(const AVFrame* frame);
+    bool ConfigureResampler(const AVFrame* frame);
+    bool Resample(const uint8_t* const* data, int count);
+    bool EncodeQueued(bool flush);
+    bool Encode(AVFrame* frame);
+    bool Finish(COutputFile& output);
+    bool Fail(const std::string& message);
+    bool FailAv(const std::string& what, int error);
+    void ReportProgress();
+
+    const CAcmOptions& m_options;
+    CQuitWatcher& m_watcher;
+    CProgressReporter& m_progress;
+    CTargetFormat m_target;
+    AVIOInterruptCB m_interrupt{};
+    std::string m_error;
+
+    av::InputPtr m_input;
+    int m_streamIndex = -1;
+    av::CodecPtr m_decoder;
+    av::CodecPtr m_encoder;
+    av::OutputPtr m_output;
+    AVStream* m_outStream = nullptr;
+    av::ResamplerPtr m_resampler;
+    av::FifoPtr m_fifo;
+    av::FramePtr m_decoded;
+    av::FramePtr m_encoderFrame;
+    av::PacketPtr m_packet;
+    std::vector<uint8_t*> m_convertPlanes;
+    uint8_t* m_convertBuffer = nullptr;
+    int m_convertCapacity = 0;
+
+    // The resampler's current input; a change mid-stream rebuilds it.
+    int m_inRate = 0;
+    int m_inFormat = -1;
+    AVChannelLayout m_inLayout{};
+
+    // Cutting: input position in samples of m_inRate counted from the start of the input.
+    int64_t m_inputPosition = 0;
+    bool m_positionFromTimestamp = false;
+    bool m_inputDone = false;
+
+    float m_gain = 1.0f;
+    int64_t m_samplesEncoded = 0; // output samples handed to the encoder
+    int64_t m_samplesQueued = 0;  // output samples produced by the resampler
+};

@@ -1,0 +1,57 @@
+#include "MediaInfo.h"
+
+#include "AvSupport.h"
+#include "InputScript.h"
+
+#include <algorithm>
+#include <cstdio>
+
+bool CMediaInfo::Probe(const std::string& path, std::string& error) {
+    std::string mediaPath = path;
+    if (CInputScript::IsScriptFile(path)) {
+        if (!CInputScript::ResolveSource(path, mediaPath, error)) {
+            return false;
+        }
+    }
+    av::InputPtr input;
+    const int result = av::OpenInput(mediaPath, nullptr, input);
+    if (result < 0) {
+        error = "cannot read \"" + mediaPath + "\": " + av::ErrorText(result);
+        return false;
+    }
+
+    double seconds = 0.0;
+    if (input->duration != AV_NOPTS_VALUE && input->duration > 0) {
+        seconds = static_cast<double>(input->duration) / AV_TIME_BASE;
+    }
+    for (unsigned i = 0; i < input->nb_streams; ++i) {
+        const AVStream* stream = input->streams[i];
+        const AVCodecParameters* parameters = stream->codecpar;
+        if (parameters->codec_type == AVMEDIA_TYPE_AUDIO) {
+            m_hasAudio = true;
+        } else if (parameters->codec_type == AVMEDIA_TYPE_VIDEO &&
+                   !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
+            // Cover art is a picture, not a video: an audio file with it stays audio-only.
+            if (!m_hasVideo) {
+                m_width = parameters->width;
+                m_height = parameters->height;
+            }
+            m_hasVideo = true;
+        } else {
+            continue;
+        }
+        if (input->duration == AV_NOPTS_VALUE && stream->duration != AV_NOPTS_VALUE) {
+            seconds = std::max(seconds,
+                               static_cast<double>(stream->duration) * av_q2d(stream->time_base));
+        }
+    }
+    m_duration = static_cast<int>(std::min(seconds, 2147483647.0));
+    return true;
+}
+
+std::string CMediaInfo::FormatLine() const {
+    char line[128];
+    std::snprintf(line, sizeof(line), "Duration:%d Width:%d Height:%d Video:%d Audio:%d\n",
+                  m_duration, m_width, m_height, m_hasVideo ? 1 : 0, m_hasAudio ? 1 : 0);
+    return line;
+}

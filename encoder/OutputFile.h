@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+
+/// The output file under construction: a temporary file in the output folder that replaces
+/// the output path only once the conversion has finished, so that no half-written file ever
+/// stands under the output name.
+class COutputFile {
+public:
+    COutputFile() = default;
+    ~COutputFile();
+    COutputFile(const COutputFile&) = delete;
+    COutputFile& operator=(const COutputFile&) = delete;
+
+    /// Creates the temporary file beside finalPath. Returns false with a message when the
+    /// output folder is missing or not writable.
+    bool Create(const std::string& finalPath, std::string& error);
+
+    /// The temporary file's path, to be written by the muxer.
+    const std::string& TempPath() const { return m_tempPath; }
+
+    /// Moves the finished temporary file to the output path. False with a message on failure,
+    /// in which case the temporary file is removed.
+    bool Commit(std::string& error);
+
+    /// Removes the temporary file, if it still exists.
+    void Discard();
+
+private:
+    std::string m_finalPath;
+    std::string m_tempPath;
+};

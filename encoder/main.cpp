@@ -1,0 +1,77 @@
+// acm.exe: the converter's encoder. Converts the audio of one input to WMA, MP3, AAC or M4A
+// with progress lines on stdout, or prints the "-info" line of a media file.
+
+#include "AcmOptions.h"
+#include "AudioTranscoder.h"
+#include "AvSupport.h"
+#include "MediaInfo.h"
+#include "ProgressReporter.h"
+#include "QuitWatcher.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kFailureExitCode = 1;
+constexpr int kProgressPeriodMs = 250;
+
+int RunInfo(const CAcmOptions& options) {
+    CMediaInfo info;
+    std::string error;
+    if (!info.Probe(options.m_input, error)) {
+        std::fprintf(stderr, "Error: %s\n", error.c_str());
+        return kFailureExitCode;
+    }
+    const std::string line = info.FormatLine();
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fflush(stdout);
+    return 0;
+}
+
+int RunConversion(const CAcmOptions& options) {
+    CProgressReporter progress(stdout);
+    CQuitWatcher watcher;
+    std::string error;
+    if (!watcher.Start([&progress]() { progress.Tick(); }, kProgressPeriodMs, error)) {
+        std::fprintf(stderr, "Error: %s\n", error.c_str());
+        return kFailureExitCode;
+    }
+    CAudioTranscoder transcoder(options, watcher, progress);
+    const CAudioTranscoder::Result result = transcoder.Run();
+    watcher.Stop();
+    switch (result) {
+    case CAudioTranscoder::Result::Done:
+        return 0;
+    case CAudioTranscoder::Result::Stopped:
+        std::fprintf(stderr, "Conversion stopped.\n");
+        return watcher.StopExitCode();
+    case CAudioTranscoder::Result::Failed:
+        break;
+    }
+    std::fprintf(stderr, "Error: %s\n", transcoder.Error().c_str());
+    return kFailureExitCode;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Nothing of the libraries may be printed before the "-info" line; a conversion shows their
+    // errors only.
+    av::SetLibraryLog(true);
+    CQuitWatcher::InstallSignalHandlers();
+
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    CAcmOptions options;
+    std::string error;
+    if (!options.Parse(args, error)) {
+        std::fprintf(stderr, "Error: %s\n%s", error.c_str(), CAcmOptions::Usage().c_str());
+        return CAcmOptions::kUsageExitCode;
+    }
+    if (options.m_mode == CAcmOptions::Mode::Info) {
+        return RunInfo(options);
+    }
+    av::SetLibraryLog(false);
+    return RunConversion(options);
+}

@@ -1,0 +1,388 @@
+// Runs the real acm.exe: progress lines, the quit key, the "-info" line and every error path.
+
+#include "ChildProcess.h"
+#include "MediaReport.h"
+#include "TestWorkspace.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kToken = CTestWorkspace::kToken;
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        lines.push_back(text.substr(start, end - start));
+    }
+    return lines;
+}
+
+// Matches "size=<blanks><digits>kB time=<digits>.<2 digits>
+// bitrate=<blanks><digits>.<digit>kbits/s".
+bool IsProgressLine(const std::string& line) {
+    size_t pos = 0;
+    auto literal = [&](const char* text) {
+        const std::string word(text);
+        if (line.compare(pos, word.size(), word) != 0) {
+            return false;
+        }
+        pos += word.size();
+        return true;
+    };
+    auto blanks = [&]() {
+        while (pos < line.size() && line[pos] == ' ') {
+            ++pos;
+        }
+        return true;
+    };
+    auto digits = [&](size_t least, size_t most) {
+        size_t count = 0;
+        while (pos < line.size() && count < most &&
+               std::isdigit(static_cast<unsigned char>(line[pos]))) {
+            ++pos;
+            ++count;
+        }
+        return count >= least;
+    };
+    const size_t many = std::string::npos;
+    return literal("size=") && blanks() && digits(1, many) && literal("kB time=") &&
+           digits(1, many) && literal(".") && digits(2, 2) && literal(" bitrate=") && blanks() &&
+           digits(1, many) && literal(".") && digits(1, 1) && literal("kbits/s") &&
+           pos == line.size();
+}
+
+std::vector<double> ProgressTimes(const std::string& output) {
+    std::vector<double> times;
+    for (const std::string& line : Lines(output)) {
+        if (IsProgressLine(line)) {
+            // The engine's own reading: skip two words, then "time=".
+            int seconds = -1;
+            EXPECT_EQ(1, std::sscanf(line.c_str(), "%*s %*s time=%d", &seconds)) << line;
+            times.push_back(std::stod(line.substr(line.find("time=") + 5)));
+        }
+    }
+    return times;
+}
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> ConvertCommand(const std::string& input, const std::string& output,
+                                        const std::string& codec = "mp3") {
+    return {CTestWorkspace::EncoderPath(),
+            kToken,
+            "-i",
+            input,
+            "-ab",
+            "128.00k",
+            "-ac",
+            "2",
+            "-ar",
+            "44100.00",
+            "-vol",
+            "256",
+            "-vn",
+            "-acodec",
+            codec,
+            "-y",
+            output};
+}
+
+TEST(AcmProgressTest, PrintsProgressLinesEndingWithTheWholeLength) {
+    CTestWorkspace work;
+    ASSERT_TRUE(work.MakeTone("tone.wav", 3.0));
+    std::string output;
+    // Standard input is closed at once: its end is not a quit.
+    ASSERT_EQ(0,
+              CChildProcess::Run(ConvertCommand(work.Path("tone.wav"), work.Path("o.mp3")), output))
+        << output;
+    EXPECT_EQ(std::string::npos, output.find('\r'));
+    ASSERT_FALSE(output.empty());
+    EXPECT_EQ('\n', output.back());
+    const std::vector<double> times = ProgressTimes(output);
+    ASSERT_GE(times.size(), 2u) << output;
+    EXPECT_DOUBLE_EQ(0.0, times.front());
+    EXPECT_NEAR(3.0, times.back(), 0.01);
+    EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
+    EXPECT_EQ(0, Lines(output).front().rfind("size=", 0)) << output;
+}
+
+// A named pipe as input, fed by the test at its own pace, to stop a conversion mid-way.
+class CSlowInput {
+public:
+    CSlowInput(const std::string& fifo, std::string bytes, size_t upFront, bool stall)
+        : m_fifo(fifo), m_bytes(std::move(bytes)) {
+        mkfifo(fifo.c_str(), 0600);
+        m_thread = std::thread([this, upFront, stall]() {
+            const int fd = open(m_fifo.c_str(), O_WRONLY);
+            if (fd < 0) {
+                return;
+            }
+            size_t done = 0;
+            auto put = [&](size_t count) {
+                count = std::min(count, m_bytes.size() - done);
+                const ssize_t n = write(fd, m_bytes.data() + done, count);
+                done += n > 0 ? static_cast<size_t>(n) : 0;
+                return n > 0;
+            };
+            bool open = put(upFront);
+            while (open && !m_done && done < m_bytes.size()) {
+                if (stall) {
+                    std::this_thread::sleep_for(10ms);
+                    continue;
+                }
+                open = put(8820); // 50 ms of 44.1 kHz stereo 16-bit audio
+                std::this_thread::sleep_for(50ms);
+            }
+            close(fd);
+        });
+    }
+    ~CSlowInput() {
+        m_done = true;
+        // Unblock a writer still waiting for a reader.
+        const int fd = open(m_fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        m_thread.join();
+        if (fd >= 0) {
+            close(fd);
+        }
+    }
+
+private:
+    std::string m_fifo;
+    std::string m_bytes;
+    std::atomic<bool> m_done{false};
+    std::thread m_thread;
+};
+
+TEST(AcmQuitTest, QuitKeyOrSignalEndsPromptlyAndLeavesNoFile) {
+    std::signal(SIGPIPE, SIG_IGN);
+    CTestWorkspace work;
+    ASSERT_TRUE(work.MakeTone("long.wav", 20.0));
+    const std::string wav = ReadAll(work.Path("long.wav"));
+    const struct {
+        const char* name;
+        bool stall;  // the input stops delivering after its first part
+        bool signal; // stopped by SIGTERM instead of the quit key
+        int exitCode;
+    } cases[] = {
+        {"flowing input, quit key", false, false, 0},
+        {"stalled input, quit key", true, false, 0},
+        {"stalled input, SIGTERM", true, true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string fifo = work.Path("input.wav");
+        // The libraries read a few seconds of a pipe before they start converting.
+        CSlowInput input(fifo, wav, 44100 * 4 * 6, c.stall);
+        const std::string output = work.Path("out.m4a");
+        CChildProcess child;
+        ASSERT_TRUE(child.Start(ConvertCommand(fifo, output, "mpeg4aac")));
+        // Mid-way: some audio has been encoded (or the input has stalled with the file open).
+        ASSERT_TRUE(child.ReadUntil(
+            [](const std::string& text) {
+                const std::vector<double> times = ProgressTimes(text);
+                return !times.empty() && times.back() > 0.2;
+            },
+            10s))
+            << child.Output();
+        const auto stopAt = std::chrono::steady_clock::now();
+        if (c.signal) {
+            ASSERT_TRUE(child.Signal(SIGTERM));
+        } else {
+            ASSERT_TRUE(child.WriteInput(std::string("q") + std::string(9, '\0')));
+        }
+        const int code = child.Wait(5s);
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - stopAt);
+        EXPECT_EQ(c.exitCode, code) << child.Output();
+        EXPECT_LT(took.count(), 3000) << "did not stop";
+        EXPECT_FALSE(CTestWorkspace::Exists(output));
+        unlink(fifo.c_str());
+        EXPECT_TRUE(work.List().size() == 1) << "left behind: " << work.List().back();
+        std::printf("[ %s: stopped %lld ms after the request ]\n", c.name,
+                    static_cast<long long>(took.count()));
+    }
+}
+
+TEST(AcmInfoTest, PrintsTheInfoLineFirst) {
+    CTestWorkspace work;
+    ASSERT_TRUE(work.MakeTone("tone.wav", 3.7));
+    ASSERT_TRUE(CTestWorkspace::Ffmpeg(
+        {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=10:duration=2.5", "-f", "lavfi", "-i",
+         "sine=duration=2.5", "-c:v", "mpeg4", "-c:a", "aac", work.Path("clip.mp4")}));
+    ASSERT_TRUE(
+        CTestWorkspace::Ffmpeg({"-f", "lavfi", "-i", "testsrc=size=320x240:rate=10:duration=4",
+                                "-c:v", "mpeg4", work.Path("silent.mp4")}));
+    // An MP3 with cover art: the picture is no video.
+    ASSERT_TRUE(CTestWorkspace::Ffmpeg({"-f",
+                                        "lavfi",
+                                        "-i",
+                                        "sine=duration=2",
+                                        "-f",
+                                        "lavfi",
+                                        "-i",
+                                        "testsrc=size=64x64:duration=0.1",
+                                        "-map",
+                                        "0",
+                                        "-map",
+                                        "1",
+                                        "-frames:v",
+                                        "1",
+                                        "-c:v",
+                                        "mjpeg",
+                                        "-disposition:v",
+                                        "attached_pic",
+                                        "-c:a",
+                                        "libmp3lame",
+                                        work.Path("cover.mp3")}));
+    const std::string script = work.WriteFile(
+        "qel.avs", "LoadPlugin(\"DirectShowSource.dll\")\r\nDirectShowSource(\"" +
+                       work.Path("clip.mp4") + "\", fps=23.976, convertfps=false )\r\nreturn last");
+    const struct {
+        std::string path;
+        const char* line;
+    } cases[] = {
+        {work.Path("tone.wav"), "Duration:3 Width:0 Height:0 Video:0 Audio:1\n"},
+        {work.Path("clip.mp4"), "Duration:2 Width:160 Height:120 Video:1 Audio:1\n"},
+        {work.Path("silent.mp4"), "Duration:4 Width:320 Height:240 Video:1 Audio:0\n"},
+        {work.Path("cover.mp3"), "Duration:2 Width:0 Height:0 Video:0 Audio:1\n"},
+        {script, "Duration:2 Width:160 Height:120 Video:1 Audio:1\n"},
+    };
+    for (const auto& c : cases) {
+        std::string output;
+        EXPECT_EQ(0, CChildProcess::Run({CTestWorkspace::EncoderPath(), kToken, "-info", c.path},
+                                        output));
+        EXPECT_EQ(0u, output.find(c.line)) << c.path << ": " << output;
+        int values[5] = {-1, -1, -1, -1, -1};
+        EXPECT_EQ(5, std::sscanf(output.c_str(), "Duration:%d Width:%d Height:%d Video:%d Audio:%d",
+                                 &values[0], &values[1], &values[2], &values[3], &values[4]));
+    }
+}
+
+TEST(AcmInfoTest, UnreadableFilesGiveNoInfoLine) {
+    CTestWorkspace work;
+    const std::string cases[] = {
+        work.WriteFile("empty.mp3", ""),
+        work.WriteFile("garbage.mp3", std::string(4000, '\x17')),
+        work.Path("missing.wav"),
+        work.WriteFile("qel.avs", "LoadPlugin(\"DirectShowSource.dll\")\r\nDirectShowSource(\"" +
+                                      work.Path("missing.mov") + "\")\r\nreturn last"),
+    };
+    for (const std::string& path : cases) {
+        std::string output;
+        EXPECT_NE(
+            0, CChildProcess::Run({CTestWorkspace::EncoderPath(), kToken, "-info", path}, output));
+        EXPECT_EQ(std::string::npos, output.find("Duration:")) << path;
+        EXPECT_NE(std::string::npos, output.find("Error")) << path;
+    }
+}
+
+// Each failure exits non-zero with a message and leaves nothing in the output folder.
+TEST(AcmErrorTest, FailuresExitNonZeroAndLeaveNoOutput) {
+    CTestWorkspace work;
+    ASSERT_TRUE(work.MakeTone("tone.wav", 1.0));
+    ASSERT_TRUE(work.MakeTone("tone.mp3", 1.0, 44100, 2, {"-c:a", "libmp3lame"}));
+    ASSERT_TRUE(CTestWorkspace::Ffmpeg({"-f", "lavfi", "-i", "testsrc=size=64x48:duration=1",
+                                        "-c:v", "mpeg4", work.Path("silent.mp4")}));
+    const std::string wav = ReadAll(work.Path("tone.wav"));
+    work.WriteFile("header-only.wav", wav.substr(0, 20));
+    work.WriteFile("empty.wav", "");
+    work.WriteFile("bad.avs", "LoadPlugin(\"DirectShowSource.dll\")\r\nreturn last");
+    work.WriteFile("lost.avs", "LoadPlugin(\"DirectShowSource.dll\")\r\nDirectShowSource(\"" +
+                                   work.Path("gone.mov") + "\")\r\nreturn last");
+    ASSERT_EQ(0, mkdir(work.Path("out").c_str(), 0755));
+    const std::string out = work.Path("out/result.mp3");
+    const std::string exe = CTestWorkspace::EncoderPath();
+    const std::string in = work.Path("tone.wav");
+    auto convert = [&](const std::string& input, const std::string& output,
+                       std::vector<std::string> extra = {}) {
+        std::vector<std::string> argv = {exe, kToken, "-i", input, "-ab", "128.00k"};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        for (const char* word : {"-acodec", "mp3", "-y"}) {
+            argv.push_back(word);
+        }
+        argv.push_back(output);
+        return argv;
+    };
+    const struct {
+        const char* name;
+        std::vector<std::string> argv;
+        int exitCode; // 0: any non-zero code
+        const char* message;
+    } cases[] = {
+        {"bad token",
+         {exe, "hhs-zhuw-xqcfyibrgrqtmx", "-i", in, "-acodec", "mp3", "-y", out},
+         2,
+         "usage:"},
+        {"no token", {exe, "-i", in, "-acodec", "mp3", "-y", out}, 2, "usage:"},
+        {"no arguments", {exe}, 2, "usage:"},
+        {"unknown option", convert(in, out, {"-threads", "4"}), 2, "unknown option"},
+        {"unknown codec", {exe, kToken, "-i", in, "-acodec", "vorbis", "-y", out}, 2, "-acodec"},
+        {"length 0", convert(in, out, {"-t", "0"}), 2, "greater than 0"},
+        {"negative length", convert(in, out, {"-ss", "00:00:30", "-t", "-30"}), 2,
+         "greater than 0"},
+        {"missing input", convert(work.Path("nothing.wav"), out), 0, "does not exist"},
+        {"empty input", convert(work.Path("empty.wav"), out), 0, "cannot read"},
+        {"header cut short", convert(work.Path("header-only.wav"), out), 0, "cannot read"},
+        {"no audio stream", convert(work.Path("silent.mp4"), out), 0, "no audio stream"},
+        {"malformed script", convert(work.Path("bad.avs"), out), 0, "script"},
+        {"script names a missing source", convert(work.Path("lost.avs"), out), 0, "does not exist"},
+        {"start past the end", convert(in, out, {"-ss", "00:00:05", "-t", "10"}), 0,
+         "past the end"},
+        {"output is the input", convert(work.Path("tone.mp3"), work.Path("tone.mp3")), 0,
+         "is the input"},
+        {"missing output folder", convert(in, work.Path("nowhere/result.mp3")), 0, "cannot write"},
+        {"output folder is a file", convert(in, work.Path("tone.wav/result.mp3")), 0,
+         "cannot write"},
+    };
+    const std::string mp3Before = ReadAll(work.Path("tone.mp3"));
+    const std::vector<std::string> before = work.List();
+    for (const auto& c : cases) {
+        std::string output;
+        const int code = CChildProcess::Run(c.argv, output);
+        if (c.exitCode != 0) {
+            EXPECT_EQ(c.exitCode, code) << c.name << ": " << output;
+        } else {
+            EXPECT_GT(code, 0) << c.name << ": " << output;
+        }
+        EXPECT_NE(std::string::npos, output.find(c.message)) << c.name << ": " << output;
+        EXPECT_FALSE(CTestWorkspace::Exists(out)) << c.name;
+        EXPECT_EQ(before, work.List()) << c.name;
+        EXPECT_TRUE(std::filesystem::is_empty(work.Path("out"))) << c.name;
+    }
+    EXPECT_EQ(mp3Before, ReadAll(work.Path("tone.mp3")));
+}
+
+TEST(AcmErrorTest, KeepsAnExistingOutputWithoutTheOverwriteOption) {
+    CTestWorkspace work;
+    ASSERT_TRUE(work.MakeTone("tone.wav", 0.5));
+    const std::string output = work.WriteFile("old.mp3", "keep me");
+    std::string log;
+    EXPECT_NE(0, CChildProcess::Run({CTestWorkspace::EncoderPath(), kToken, "-i",
+                                     work.Path("tone.wav"), "-acodec", "mp3", output},
+                                    log));
+    EXPECT_NE(std::string::npos, log.find("already exists")) << log;
+    EXPECT_EQ("keep me", ReadAll(output));
+    EXPECT_EQ(2u, work.List().size());
+}
+
+} // namespace

@@ -1,0 +1,380 @@
+// Runs the real acm.exe on generated fixtures and checks the files it writes with libavformat.
+
+#include "ChildProcess.h"
+#include "MediaReport.h"
+#include "TestWorkspace.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+struct Target {
+    const char* codec; // "-acodec"
+    const char* extension;
+    const char* container;     // demuxer that reads the output back
+    const char* decoded;       // codec name read back
+    std::vector<int> bitRates; // kbit/s the window offers
+    int toleranceSamples;      // decoded length may exceed the source by encoder priming/padding
+};
+
+const std::vector<int> kSampleRates = {8000,  11025, 12000, 16000, 22050,
+                                       24000, 32000, 44100, 48000};
+
+const Target kTargets[] = {
+    {"mp3", ".mp3", "mp3", "mp3", {64, 80, 96, 112, 128, 160}, 1152},
+    {"wmav2", ".wma", "asf", "wmav2", {22, 32, 40, 48, 64, 80, 96, 128, 160}, 4096},
+    {"libfaac", ".aac", "aac", "aac", {16, 32, 48, 64, 80, 96, 112, 128, 160, 192, 224, 256}, 2048},
+    {"mpeg4aac",
+     ".m4a",
+     "mov,mp4,m4a,3gp,3g2,mj2",
+     "aac",
+     {16, 32, 48, 64, 80, 96, 112, 128},
+     1024},
+};
+
+std::string Fixed2(double value) {
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.2f", value);
+    return text;
+}
+
+// The command line as the engine builds it.
+std::vector<std::string> EngineCommand(const std::string& input, const std::string& codec,
+                                       const std::string& output, int kbit = 128, int channels = 2,
+                                       int rate = 44100,
+                                       const std::vector<std::string>& more = {}) {
+    std::vector<std::string> argv = {CTestWorkspace::EncoderPath(),
+                                     CTestWorkspace::kToken,
+                                     "-i",
+                                     input,
+                                     "-ab",
+                                     Fixed2(kbit) + "k",
+                                     "-ac",
+                                     std::to_string(channels),
+                                     "-ar",
+                                     Fixed2(rate)};
+    argv.insert(argv.end(), more.begin(), more.end());
+    for (const char* word : {"-vn", "-acodec"}) {
+        argv.push_back(word);
+    }
+    argv.push_back(codec);
+    argv.push_back("-y");
+    argv.push_back(output);
+    return argv;
+}
+
+int CountOf(const std::string& text, const std::string& word) {
+    int count = 0;
+    for (size_t pos = text.find(word); pos != std::string::npos; pos = text.find(word, pos + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+void PrintTo(const Target& target, std::ostream* out) {
+    *out << target.codec;
+}
+
+class AcmTargetTest : public ::testing::TestWithParam<Target> {};
+
+// Every sample rate x bit rate x channel count the window offers gives a valid file at the
+// nearest setting the encoder takes, with one warning line when that differs.
+TEST_P(AcmTargetTest, EveryOfferedCombinationMakesAValidFile) {
+    const Target& target = GetParam();
+    CTestWorkspace work;
+    const double seconds = 0.2;
+    ASSERT_TRUE(work.MakeTone("tone.wav", seconds, 44100, 2));
+
+    struct Job {
+        int rate;
+        int kbit;
+        int channels;
+    };
+    std::vector<Job> jobs;
+    for (int rate : kSampleRates) {
+        for (int kbit : target.bitRates) {
+            for (int channels : {1, 2}) {
+                jobs.push_back({rate, kbit, channels});
+            }
+        }
+    }
+    std::atomic<size_t> next{0};
+    std::atomic<size_t> completed{0};
+    std::mutex mutex;
+    std::vector<std::string> failures;
+    auto worker = [&]() {
+        for (size_t i = next++; i < jobs.size(); i = next++) {
+            const Job& job = jobs[i];
+            const std::string name = std::to_string(job.rate) + "_" + std::to_string(job.kbit) +
+                                     "_" + std::to_string(job.channels);
+            const std::string output = work.Path(name + target.extension);
+            std::string log;
+            const int code =
+                CChildProcess::Run(EngineCommand(work.Path("tone.wav"), target.codec, output,
+                                                 job.kbit, job.channels, job.rate),
+                                   log);
+            CMediaReport report;
+            std::string error;
+            std::string problem;
+            const bool changed = log.find("Warning:") != std::string::npos;
+            if (code != 0 || !report.Read(output, error)) {
+                problem = "exit " + std::to_string(code) + " " + error + "\n" + log;
+            } else {
+                const long long expected = std::llround(seconds * report.m_sampleRate);
+                const bool rateOk =
+                    report.m_sampleRate == job.rate || (changed && report.m_sampleRate > 0);
+                if (report.m_container != target.container || report.m_codec != target.decoded ||
+                    !rateOk || report.m_channels != job.channels ||
+                    std::llabs(report.m_decodedSamples - expected) > target.toleranceSamples ||
+                    report.m_peak < 0.01 || CountOf(log, "Warning:") > 1) {
+                    problem = report.m_container + " " + report.m_codec + " " +
+                              std::to_string(report.m_sampleRate) + " Hz " +
+                              std::to_string(report.m_channels) + " ch " +
+                              std::to_string(report.m_decodedSamples) + " samples (want " +
+                              std::to_string(expected) + ") peak " + std::to_string(report.m_peak) +
+                              "\n" + log;
+                }
+            }
+            std::remove(output.c_str());
+            ++completed;
+            if (!problem.empty()) {
+                std::lock_guard<std::mutex> lock(mutex);
+                failures.push_back(name + ": " + problem);
+            }
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 3; ++i) {
+        threads.emplace_back(worker);
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    for (const std::string& failure : failures) {
+        ADD_FAILURE() << failure;
+    }
+    EXPECT_EQ(jobs.size(), completed.load());
+}
+
+// Longer noise, where the encoders' rate control has room to work: the file's bit rate is
+// near the one asked for.
+TEST_P(AcmTargetTest, BitRateIsNearTheRequest) {
+    const Target& target = GetParam();
+    CTestWorkspace work;
+    ASSERT_TRUE(CTestWorkspace::Ffmpeg(
+        {"-f", "lavfi", "-i", "anoisesrc=color=pink:duration=4:sample_rate=44100:amplitude=0.3",
+         "-ac", "2", work.Path("noise.wav")}));
+    for (int kbit : {64, 128}) {
+        const std::string output = work.Path("out" + std::string(target.extension));
+        std::string log;
+        ASSERT_EQ(0, CChildProcess::Run(
+                         EngineCommand(work.Path("noise.wav"), target.codec, output, kbit), log))
+            << log;
+        CMediaReport report;
+        std::string error;
+        ASSERT_TRUE(report.Read(output, error)) << error;
+        const double seconds = static_cast<double>(report.m_decodedSamples) / report.m_sampleRate;
+        const double actual = CTestWorkspace::FileSize(output) * 8.0 / seconds / 1000.0;
+        EXPECT_NEAR(kbit, actual, kbit * 0.15) << target.codec;
+    }
+}
+
+// The source's tags are copied; -author, -album, -copyright and -comment replace them.
+TEST_P(AcmTargetTest, CopiesTagsAndTakesTheCommandLinesTags) {
+    const Target& target = GetParam();
+    CTestWorkspace work;
+    ASSERT_TRUE(work.MakeTone(
+        "tagged.flac", 0.5, 44100, 2,
+        {"-metadata", "title=Sea Song", "-metadata", "artist=Ann", "-metadata", "album=Blue"}));
+    const std::string output = work.Path("out" + std::string(target.extension));
+    std::string log;
+    ASSERT_EQ(
+        0, CChildProcess::Run(EngineCommand(work.Path("tagged.flac"), target.codec, output), log))
+        << log;
+    CMediaReport kept;
+    std::string error;
+    ASSERT_TRUE(kept.Read(output, error)) << error;
+    EXPECT_EQ("Sea Song", kept.m_tags["title"]);
+    EXPECT_EQ("Ann", kept.m_tags["artist"]);
+    EXPECT_EQ("Blue", kept.m_tags["album"]);
+
+    ASSERT_EQ(0, CChildProcess::Run(
+                     EngineCommand(work.Path("tagged.flac"), target.codec, output, 128, 2, 44100,
+                                   {"-author", "Bob Smith", "-album", "Red", "-copyright",
+                                    "(c) 2024 Qel", "-comment", "made by a test"}),
+                     log))
+        << log;
+    CMediaReport replaced;
+    ASSERT_TRUE(replaced.Read(output, error)) << error;
+    EXPECT_EQ("Sea Song", replaced.m_tags["title"]);
+    EXPECT_EQ("Bob Smith", replaced.m_tags["artist"]);
+    EXPECT_EQ("Red", replaced.m_tags["album"]);
+    EXPECT_EQ("(c) 2024 Qel", replaced.m_tags["copyright"]);
+    EXPECT_EQ("made by a test", replaced.m_tags["comment"]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, AcmTargetTest, ::testing::ValuesIn(kTargets),
+                         [](const ::testing::TestParamInfo<Target>& info) {
+                             return std::string(info.param.codec);
+                         });
+
+// "-ss" and "-t" cut to the sample: the decoded length is the asked length.
+TEST(AcmConversionTest, CutsTheAskedRange) {
+    CTestWorkspace work;
+    ASSERT_TRUE(work.MakeTone("tone.wav", 4.0));
+    const struct {
+        std::vector<std::string> range;
+        double seconds;
+    } cases[] = {
+        {{"-ss", "00:00:01", "-t", "2"}, 2.0},
+        {{"-ss", "00:00:00", "-t", "3"}, 3.0},
+        {{"-ss", "00:00:03"}, 1.0},
+        {{"-t", "1"}, 1.0},
+        {{"-ss", "00:00:02", "-t", "215"}, 2.0},
+    };
+    for (const auto& c : cases) {
+        const std::string output = work.Path("cut.m4a");
+        std::string log;
+        ASSERT_EQ(0, CChildProcess::Run(EngineCommand(work.Path("tone.wav"), "mpeg4aac", output,
+                                                      128, 2, 44100, c.range),
+                                        log))
+            << log;
+        CMediaReport report;
+        std::string error;
+        ASSERT_TRUE(report.Read(output, error)) << error;
+        EXPECT_NEAR(c.seconds * 44100, report.m_decodedSamples, 1024) << c.range[1];
+        EXPECT_NEAR(c.seconds, report.m_duration, 0.03) << c.range[1];
+    }
+}
+
+// "-vol" scales linearly: 256 keeps the level, 512 doubles it, 0 is silence.
+TEST(AcmConversionTest, AppliesTheVolume) {
+    CTestWorkspace work;
+    ASSERT_TRUE(work.MakeTone("tone.wav", 1.0));
+    double peaks[3] = {};
+    const int volumes[3] = {256, 512, 0};
+    for (int i = 0; i < 3; ++i) {
+        const std::string output = work.Path("vol" + std::to_string(i) + ".mp3");
+        std::string log;
+        ASSERT_EQ(0, CChildProcess::Run(EngineCommand(work.Path("tone.wav"), "mp3", output, 128, 2,
+                                                      44100, {"-vol", std::to_string(volumes[i])}),
+                                        log))
+            << log;
+        CMediaReport report;
+        std::string error;
+        ASSERT_TRUE(report.Read(output, error)) << error;
+        peaks[i] = report.m_peak;
+    }
+    CMediaReport source;
+    std::string error;
+    ASSERT_TRUE(source.Read(work.Path("tone.wav"), error)) << error;
+    EXPECT_NEAR(source.m_peak, peaks[0], source.m_peak * 0.1);
+    EXPECT_NEAR(2.0, peaks[1] / peaks[0], 0.15);
+    EXPECT_LT(peaks[2], 0.001);
+}
+
+// Any layout, sample format and rate comes out as the asked channels and rate, with sound.
+TEST(AcmConversionTest, ConvertsAnyLayoutFormatAndRate) {
+    CTestWorkspace work;
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+    } sources[] = {
+        {"surround51.flac", {"-af", "pan=5.1|FL=c0|FR=c0|FC=c0|LFE=c0|BL=c0|BR=c0"}},
+        {"surround71.wav", {"-af", "pan=7.1|FL=c0|FR=c0|FC=c0|LFE=c0|BL=c0|BR=c0|SL=c0|SR=c0"}},
+        {"mono96k.wav", {"-ar", "96000", "-c:a", "pcm_s32le"}},
+        {"u8_11k.wav", {"-ar", "11025", "-c:a", "pcm_u8"}},
+        {"stereo.ogg", {"-ac", "2", "-c:a", "libvorbis"}},
+    };
+    for (const auto& source : sources) {
+        std::vector<std::string> args = {"-f", "lavfi", "-i",
+                                         "sine=frequency=440:sample_rate=48000:duration=1"};
+        args.insert(args.end(), source.args.begin(), source.args.end());
+        args.push_back(work.Path(source.name));
+        ASSERT_TRUE(CTestWorkspace::Ffmpeg(args)) << source.name;
+        for (int channels : {1, 2}) {
+            const std::string output = work.Path("out.wma");
+            std::string log;
+            ASSERT_EQ(0, CChildProcess::Run(EngineCommand(work.Path(source.name), "wmav2", output,
+                                                          128, channels, 32000),
+                                            log))
+                << source.name << "\n"
+                << log;
+            CMediaReport report;
+            std::string error;
+            ASSERT_TRUE(report.Read(output, error)) << error;
+            EXPECT_EQ(channels, report.m_channels) << source.name;
+            EXPECT_EQ(32000, report.m_sampleRate) << source.name;
+            EXPECT_GT(report.m_peak, 0.05) << source.name;
+            EXPECT_NEAR(32000, report.m_decodedSamples, 4096) << source.name;
+        }
+    }
+}
+
+// The audio of a video file, directly and through each of the engine's input scripts.
+TEST(AcmConversionTest, ConvertsTheAudioOfAVideoDirectlyAndThroughTheInputScript) {
+    CTestWorkspace work;
+    const std::string video = work.Path("My Clip (1).mp4");
+    ASSERT_TRUE(CTestWorkspace::Ffmpeg(
+        {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=10:duration=2", "-f", "lavfi", "-i",
+         "sine=frequency=440:duration=2", "-c:v", "mpeg4", "-c:a", "aac", "-shortest", video}));
+    const std::string load = "LoadPlugin(\"DirectShowSource.dll\")";
+    const struct {
+        const char* scriptName; // empty: the video itself is the input
+        std::string text;
+    } inputs[] = {
+        {"", ""},
+        {"qel.avs", load + "\r\nDirectShowSource(\"" + video +
+                        "\", fps=23.976, convertfps=true )\r\nreturn last"},
+        {"qel.avs", load + "\r\nDirectShowSource(\"" + video +
+                        "\", fps=23.976, convertfps=false )\r\nreturn last"},
+        {"qel.avs", load + "\r\nDirectShowSource(\"" + video + "\")\r\nreturn last"},
+        {"script.txt", load + "\nDirectShowSource(\"" + video + "\")\nreturn last\n"},
+    };
+    for (const auto& input : inputs) {
+        const std::string path =
+            *input.scriptName == '\0' ? video : work.WriteFile(input.scriptName, input.text);
+        const std::string output = work.Path("clip.mp3");
+        std::string log;
+        ASSERT_EQ(0, CChildProcess::Run(EngineCommand(path, "mp3", output), log))
+            << input.text << "\n"
+            << log;
+        CMediaReport report;
+        std::string error;
+        ASSERT_TRUE(report.Read(output, error)) << error;
+        EXPECT_EQ("mp3", report.m_codec);
+        EXPECT_FALSE(report.m_hasVideo);
+        EXPECT_NEAR(2.0 * 44100, report.m_decodedSamples, 1152 + 1024) << input.text;
+    }
+}
+
+// A file damaged at its end gives what can be read; "-y" replaces an older output.
+TEST(AcmConversionTest, ConvertsWhatATruncatedFileHoldsAndReplacesAnOlderOutput) {
+    CTestWorkspace work;
+    ASSERT_TRUE(work.MakeTone("whole.mp3", 2.0, 44100, 2, {"-c:a", "libmp3lame"}));
+    const std::string truncated = work.Path("half.mp3");
+    {
+        std::ifstream in(work.Path("whole.mp3"), std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        work.WriteFile("half.mp3", bytes.substr(0, bytes.size() / 2));
+    }
+    const std::string output = work.WriteFile("out.m4a", "an older file");
+    std::string log;
+    ASSERT_EQ(0, CChildProcess::Run(EngineCommand(truncated, "mpeg4aac", output), log)) << log;
+    CMediaReport report;
+    std::string error;
+    ASSERT_TRUE(report.Read(output, error)) << error;
+    EXPECT_GT(report.m_decodedSamples, 0.7 * 44100);
+    EXPECT_LT(report.m_decodedSamples, 1.3 * 44100);
+}
+
+} // namespace

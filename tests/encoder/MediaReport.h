@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+/// What libavformat and libavcodec find in a media file: the first audio stream's codec,
+/// rate, channels and bit rate, the container's tags, and, after decoding the whole stream,
+/// its sample count and peak level.
+class CMediaReport {
+public:
+    /// Opens and decodes the file; false with a message when it cannot be read.
+    bool Read(const std::string& path, std::string& error);
+
+    std::string m_container; // demuxer name
+    std::string m_codec;     // codec name of the first audio stream
+    int m_sampleRate = 0;
+    int m_channels = 0;
+    int64_t m_bitRate = 0;   // the stream's, else the container's
+    double m_duration = 0.0; // the container's length in seconds
+    int64_t m_decodedSamples = 0;
+    double m_peak = 0.0; // largest absolute sample, 1.0 = full scale
+    bool m_hasVideo = false;
+    std::map<std::string, std::string> m_tags; // container and stream tags, lower-case keys
+};
