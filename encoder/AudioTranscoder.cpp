@@ -1,6 +1,6 @@
 #include "AudioTranscoder.h"
 
-#include "InputScript.h"
+#include "ScriptReader.h"
 #include "OutputFile.h"
 #include "ProgressReporter.h"
 #include "QuitWatcher.h"
@@ -84,9 +84,9 @@ bool CAudioTranscoder::CheckPaths(std::string& mediaPath) {
         return Fail("the input file \"" + inputPath + "\" does not exist");
     }
     mediaPath = inputPath;
-    if (CInputScript::IsScriptFile(inputPath)) {
+    if (CScriptReader::IsScriptFile(inputPath)) {
         std::string error;
-        if (!CInputScript::ResolveSource(inputPath, mediaPath, error)) {
+        if (!CScriptReader::ResolveSource(inputPath, mediaPath, error)) {
             return Fail(error);
         }
     }

@@ -1,15 +1,15 @@
 #include "MediaInfo.h"
 
 #include "AvSupport.h"
-#include "InputScript.h"
+#include "ScriptReader.h"
 
 #include <algorithm>
 #include <cstdio>
 
 bool CMediaInfo::Probe(const std::string& path, std::string& error) {
     std::string mediaPath = path;
-    if (CInputScript::IsScriptFile(path)) {
-        if (!CInputScript::ResolveSource(path, mediaPath, error)) {
+    if (CScriptReader::IsScriptFile(path)) {
+        if (!CScriptReader::ResolveSource(path, mediaPath, error)) {
             return false;
         }
     }

@@ -1,6 +1,6 @@
 // Runs the real acm.exe: progress lines, the quit key, the "-info" line and every error path.
 
-#include "ChildProcess.h"
+#include "PipedChild.h"
 #include "MediaReport.h"
 #include "TestWorkspace.h"
 
@@ -113,7 +113,7 @@ TEST(AcmProgressTest, PrintsProgressLinesEndingWithTheWholeLength) {
     std::string output;
     // Standard input is closed at once: its end is not a quit.
     ASSERT_EQ(0,
-              CChildProcess::Run(ConvertCommand(work.Path("tone.wav"), work.Path("o.mp3")), output))
+              CPipedChild::Run(ConvertCommand(work.Path("tone.wav"), work.Path("o.mp3")), output))
         << output;
     EXPECT_EQ(std::string::npos, output.find('\r'));
     ASSERT_FALSE(output.empty());
@@ -194,7 +194,7 @@ TEST(AcmQuitTest, QuitKeyOrSignalEndsPromptlyAndLeavesNoFile) {
         // The libraries read a few seconds of a pipe before they start converting.
         CSlowInput input(fifo, wav, 44100 * 4 * 6, c.stall);
         const std::string output = work.Path("out.m4a");
-        CChildProcess child;
+        CPipedChild child;
         ASSERT_TRUE(child.Start(ConvertCommand(fifo, output, "mpeg4aac")));
         // Mid-way: some audio has been encoded (or the input has stalled with the file open).
         ASSERT_TRUE(child.ReadUntil(
@@ -269,7 +269,7 @@ TEST(AcmInfoTest, PrintsTheInfoLineFirst) {
     };
     for (const auto& c : cases) {
         std::string output;
-        EXPECT_EQ(0, CChildProcess::Run({CTestWorkspace::EncoderPath(), kToken, "-info", c.path},
+        EXPECT_EQ(0, CPipedChild::Run({CTestWorkspace::EncoderPath(), kToken, "-info", c.path},
                                         output));
         EXPECT_EQ(0u, output.find(c.line)) << c.path << ": " << output;
         int values[5] = {-1, -1, -1, -1, -1};
@@ -290,7 +290,7 @@ TEST(AcmInfoTest, UnreadableFilesGiveNoInfoLine) {
     for (const std::string& path : cases) {
         std::string output;
         EXPECT_NE(
-            0, CChildProcess::Run({CTestWorkspace::EncoderPath(), kToken, "-info", path}, output));
+            0, CPipedChild::Run({CTestWorkspace::EncoderPath(), kToken, "-info", path}, output));
         EXPECT_EQ(std::string::npos, output.find("Duration:")) << path;
         EXPECT_NE(std::string::npos, output.find("Error")) << path;
     }
@@ -358,7 +358,7 @@ TEST(AcmErrorTest, FailuresExitNonZeroAndLeaveNoOutput) {
     const std::vector<std::string> before = work.List();
     for (const auto& c : cases) {
         std::string output;
-        const int code = CChildProcess::Run(c.argv, output);
+        const int code = CPipedChild::Run(c.argv, output);
         if (c.exitCode != 0) {
             EXPECT_EQ(c.exitCode, code) << c.name << ": " << output;
         } else {
@@ -377,7 +377,7 @@ TEST(AcmErrorTest, KeepsAnExistingOutputWithoutTheOverwriteOption) {
     ASSERT_TRUE(work.MakeTone("tone.wav", 0.5));
     const std::string output = work.WriteFile("old.mp3", "keep me");
     std::string log;
-    EXPECT_NE(0, CChildProcess::Run({CTestWorkspace::EncoderPath(), kToken, "-i",
+    EXPECT_NE(0, CPipedChild::Run({CTestWorkspace::EncoderPath(), kToken, "-i",
                                      work.Path("tone.wav"), "-acodec", "mp3", output},
                                     log));
     EXPECT_NE(std::string::npos, log.find("already exists")) << log;

@@ -1,6 +1,6 @@
 // Runs the real acm.exe on generated fixtures and checks the files it writes with libavformat.
 
-#include "ChildProcess.h"
+#include "PipedChild.h"
 #include "MediaReport.h"
 #include "TestWorkspace.h"
 
@@ -119,7 +119,7 @@ TEST_P(AcmTargetTest, EveryOfferedCombinationMakesAValidFile) {
             const std::string output = work.Path(name + target.extension);
             std::string log;
             const int code =
-                CChildProcess::Run(EngineCommand(work.Path("tone.wav"), target.codec, output,
+                CPipedChild::Run(EngineCommand(work.Path("tone.wav"), target.codec, output,
                                                  job.kbit, job.channels, job.rate),
                                    log);
             CMediaReport report;
@@ -176,7 +176,7 @@ TEST_P(AcmTargetTest, BitRateIsNearTheRequest) {
     for (int kbit : {64, 128}) {
         const std::string output = work.Path("out" + std::string(target.extension));
         std::string log;
-        ASSERT_EQ(0, CChildProcess::Run(
+        ASSERT_EQ(0, CPipedChild::Run(
                          EngineCommand(work.Path("noise.wav"), target.codec, output, kbit), log))
             << log;
         CMediaReport report;
@@ -198,7 +198,7 @@ TEST_P(AcmTargetTest, CopiesTagsAndTakesTheCommandLinesTags) {
     const std::string output = work.Path("out" + std::string(target.extension));
     std::string log;
     ASSERT_EQ(
-        0, CChildProcess::Run(EngineCommand(work.Path("tagged.flac"), target.codec, output), log))
+        0, CPipedChild::Run(EngineCommand(work.Path("tagged.flac"), target.codec, output), log))
         << log;
     CMediaReport kept;
     std::string error;
@@ -207,7 +207,7 @@ TEST_P(AcmTargetTest, CopiesTagsAndTakesTheCommandLinesTags) {
     EXPECT_EQ("Ann", kept.m_tags["artist"]);
     EXPECT_EQ("Blue", kept.m_tags["album"]);
 
-    ASSERT_EQ(0, CChildProcess::Run(
+    ASSERT_EQ(0, CPipedChild::Run(
                      EngineCommand(work.Path("tagged.flac"), target.codec, output, 128, 2, 44100,
                                    {"-author", "Bob Smith", "-album", "Red", "-copyright",
                                     "(c) 2024 Qel", "-comment", "made by a test"}),
@@ -244,7 +244,7 @@ TEST(AcmConversionTest, CutsTheAskedRange) {
     for (const auto& c : cases) {
         const std::string output = work.Path("cut.m4a");
         std::string log;
-        ASSERT_EQ(0, CChildProcess::Run(EngineCommand(work.Path("tone.wav"), "mpeg4aac", output,
+        ASSERT_EQ(0, CPipedChild::Run(EngineCommand(work.Path("tone.wav"), "mpeg4aac", output,
                                                       128, 2, 44100, c.range),
                                         log))
             << log;
@@ -265,7 +265,7 @@ TEST(AcmConversionTest, AppliesTheVolume) {
     for (int i = 0; i < 3; ++i) {
         const std::string output = work.Path("vol" + std::to_string(i) + ".mp3");
         std::string log;
-        ASSERT_EQ(0, CChildProcess::Run(EngineCommand(work.Path("tone.wav"), "mp3", output, 128, 2,
+        ASSERT_EQ(0, CPipedChild::Run(EngineCommand(work.Path("tone.wav"), "mp3", output, 128, 2,
                                                       44100, {"-vol", std::to_string(volumes[i])}),
                                         log))
             << log;
@@ -304,7 +304,7 @@ TEST(AcmConversionTest, ConvertsAnyLayoutFormatAndRate) {
         for (int channels : {1, 2}) {
             const std::string output = work.Path("out.wma");
             std::string log;
-            ASSERT_EQ(0, CChildProcess::Run(EngineCommand(work.Path(source.name), "wmav2", output,
+            ASSERT_EQ(0, CPipedChild::Run(EngineCommand(work.Path(source.name), "wmav2", output,
                                                           128, channels, 32000),
                                             log))
                 << source.name << "\n"
@@ -345,7 +345,7 @@ TEST(AcmConversionTest, ConvertsTheAudioOfAVideoDirectlyAndThroughTheInputScript
             *input.scriptName == '\0' ? video : work.WriteFile(input.scriptName, input.text);
         const std::string output = work.Path("clip.mp3");
         std::string log;
-        ASSERT_EQ(0, CChildProcess::Run(EngineCommand(path, "mp3", output), log))
+        ASSERT_EQ(0, CPipedChild::Run(EngineCommand(path, "mp3", output), log))
             << input.text << "\n"
             << log;
         CMediaReport report;
@@ -369,7 +369,7 @@ TEST(AcmConversionTest, ConvertsWhatATruncatedFileHoldsAndReplacesAnOlderOutput)
     }
     const std::string output = work.WriteFile("out.m4a", "an older file");
     std::string log;
-    ASSERT_EQ(0, CChildProcess::Run(EngineCommand(truncated, "mpeg4aac", output), log)) << log;
+    ASSERT_EQ(0, CPipedChild::Run(EngineCommand(truncated, "mpeg4aac", output), log)) << log;
     CMediaReport report;
     std::string error;
     ASSERT_TRUE(report.Read(output, error)) << error;

@@ -1,7 +1,7 @@
 // The encoder's pure parts: command line, input script, encoder settings, progress line.
 
 #include "AcmOptions.h"
-#include "InputScript.h"
+#include "ScriptReader.h"
 #include "ProgressReporter.h"
 #include "TargetFormat.h"
 
@@ -108,21 +108,21 @@ TEST(InputScriptTest, FindsTheSourceOfEveryScriptTheEngineWrites) {
     for (const std::string& newline : {std::string("\r\n"), std::string("\n")}) {
         for (const std::string& line : sources) {
             const std::string text = load + newline + line + newline + "return last";
-            EXPECT_TRUE(CInputScript::IsScript("/app/qel.dat", text));
+            EXPECT_TRUE(CScriptReader::IsScript("/app/qel.dat", text));
             std::string source;
             std::string error;
-            ASSERT_TRUE(CInputScript::ParseSource(text, "/app/qel.avs", source, error)) << error;
+            ASSERT_TRUE(CScriptReader::ParseSource(text, "/app/qel.avs", source, error)) << error;
             EXPECT_EQ("/v/My Clip (1).wmv", source);
         }
     }
 }
 
 TEST(InputScriptTest, RecognisesScriptsByNameOrText) {
-    EXPECT_TRUE(CInputScript::IsScript("/app/QEL.AVS", "anything"));
-    EXPECT_TRUE(CInputScript::IsScript("/app/x", "\xEF\xBB\xBF  loadplugin (\"a.dll\")"));
-    EXPECT_TRUE(CInputScript::IsScript("/app/x", "DirectShowSource(\"/a.mov\")"));
-    EXPECT_FALSE(CInputScript::IsScript("/music/a.mp3", "ID3\x03LoadPlugin("));
-    EXPECT_FALSE(CInputScript::IsScript("/music/a.wav", "RIFF....WAVE"));
+    EXPECT_TRUE(CScriptReader::IsScript("/app/QEL.AVS", "anything"));
+    EXPECT_TRUE(CScriptReader::IsScript("/app/x", "\xEF\xBB\xBF  loadplugin (\"a.dll\")"));
+    EXPECT_TRUE(CScriptReader::IsScript("/app/x", "DirectShowSource(\"/a.mov\")"));
+    EXPECT_FALSE(CScriptReader::IsScript("/music/a.mp3", "ID3\x03LoadPlugin("));
+    EXPECT_FALSE(CScriptReader::IsScript("/music/a.wav", "RIFF....WAVE"));
 }
 
 TEST(InputScriptTest, RefusesMalformedScripts) {
@@ -137,7 +137,7 @@ TEST(InputScriptTest, RefusesMalformedScripts) {
     for (const char* text : cases) {
         std::string source;
         std::string error;
-        EXPECT_FALSE(CInputScript::ParseSource(text, "/app/qel.avs", source, error)) << text;
+        EXPECT_FALSE(CScriptReader::ParseSource(text, "/app/qel.avs", source, error)) << text;
         EXPECT_FALSE(error.empty());
     }
 }
@@ -145,7 +145,7 @@ TEST(InputScriptTest, RefusesMalformedScripts) {
 TEST(InputScriptTest, TakesARelativeSourceFromTheScriptsFolder) {
     std::string source;
     std::string error;
-    ASSERT_TRUE(CInputScript::ParseSource("DirectShowSource(\"clips/a.mov\")", "/app/qel.avs",
+    ASSERT_TRUE(CScriptReader::ParseSource("DirectShowSource(\"clips/a.mov\")", "/app/qel.avs",
                                           source, error));
     EXPECT_EQ("/app/clips/a.mov", source);
 }

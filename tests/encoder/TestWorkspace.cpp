@@ -1,6 +1,6 @@
 #include "TestWorkspace.h"
 
-#include "ChildProcess.h"
+#include "PipedChild.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -37,7 +37,7 @@ bool CTestWorkspace::Ffmpeg(const std::vector<std::string>& args) {
                                      "error",           "-y"};
     argv.insert(argv.end(), args.begin(), args.end());
     std::string output;
-    return CChildProcess::Run(argv, output) == 0;
+    return CPipedChild::Run(argv, output) == 0;
 }
 
 bool CTestWorkspace::MakeTone(const std::string& name, double seconds, int rate, int channels,

@@ -1,4 +1,4 @@
-#include "InputScript.h"
+#include "ScriptReader.h"
 
 #include <algorithm>
 #include <cctype>
@@ -45,7 +45,7 @@ bool StartsWithCall(const std::string& lowerText, size_t pos, const std::string&
 
 } // namespace
 
-bool CInputScript::IsScript(const std::string& path, const std::string& head) {
+bool CScriptReader::IsScript(const std::string& path, const std::string& head) {
     const std::string lowerPath = Lower(path);
     if (lowerPath.size() >= 4 && lowerPath.compare(lowerPath.size() - 4, 4, ".avs") == 0) {
         return true;
@@ -56,7 +56,7 @@ bool CInputScript::IsScript(const std::string& path, const std::string& head) {
            StartsWithCall(lowerHead, start, "directshowsource");
 }
 
-bool CInputScript::ParseSource(const std::string& text, const std::string& scriptPath,
+bool CScriptReader::ParseSource(const std::string& text, const std::string& scriptPath,
                                std::string& source, std::string& error) {
     const std::string lowerText = Lower(text);
     const std::string call = "directshowsource";
@@ -105,7 +105,7 @@ bool CInputScript::ParseSource(const std::string& text, const std::string& scrip
     return true;
 }
 
-bool CInputScript::ResolveSource(const std::string& path, std::string& source, std::string& error) {
+bool CScriptReader::ResolveSource(const std::string& path, std::string& source, std::string& error) {
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         error = "cannot read the input script \"" + path + "\"";
@@ -130,7 +130,7 @@ bool CInputScript::ResolveSource(const std::string& path, std::string& source, s
     return true;
 }
 
-bool CInputScript::IsScriptFile(const std::string& path) {
+bool CScriptReader::IsScriptFile(const std::string& path) {
     struct stat info {};
     std::string head;
     if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {

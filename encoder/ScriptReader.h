@@ -4,7 +4,7 @@
 
 /// Reads the engine's AviSynth input script: three lines that load the DirectShowSource
 /// plugin and open one source file with it. The encoder converts the audio of that source.
-class CInputScript {
+class CScriptReader {
 public:
     /// True when the file at path is such a script: its name ends in ".avs" (any case), or
     /// its text begins with LoadPlugin( or DirectShowSource(. head holds the file's first bytes.

@@ -1,19 +1,20 @@
 #pragma once
 
+#include "ChildProcess.h"
+
 #include <chrono>
 #include <functional>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 /// A program started for a test, its standard input a pipe the test writes, its standard output
 /// and error joined in one pipe the test reads, as the converter runs its encoder.
-class CChildProcess {
+class CPipedChild {
 public:
-    CChildProcess() = default;
-    ~CChildProcess();
-    CChildProcess(const CChildProcess&) = delete;
-    CChildProcess& operator=(const CChildProcess&) = delete;
+    CPipedChild() = default;
+    ~CPipedChild();
+    CPipedChild(const CPipedChild&) = delete;
+    CPipedChild& operator=(const CPipedChild&) = delete;
 
     /// Starts argv[0] with the arguments; false when it cannot be started.
     bool Start(const std::vector<std::string>& argv);
@@ -45,7 +46,7 @@ public:
 private:
     bool ReadSome(int timeoutMs);
 
-    pid_t m_pid = -1;
+    ChildProcess m_child;
     int m_input = -1;
     int m_outputFd = -1;
     std::string m_output;
