@@ -57,7 +57,7 @@ bool CScriptReader::IsScript(const std::string& path, const std::string& head) {
 }
 
 bool CScriptReader::ParseSource(const std::string& text, const std::string& scriptPath,
-                               std::string& source, std::string& error) {
+                                std::string& source, std::string& error) {
     const std::string lowerText = Lower(text);
     const std::string call = "directshowsource";
     size_t pos = 0;
@@ -79,9 +79,16 @@ bool CScriptReader::ParseSource(const std::string& text, const std::string& scri
         error = "the input script's DirectShowSource line names no quoted source path";
         return false;
     }
-    const size_t end = text.find('"', pos + 1);
+    // The engine writes the path between quotes without escaping it, and nothing after the path
+    // on that line holds a quote: the path ends at the line's last quote, so a path that itself
+    // contains quotes is still read whole.
     const size_t lineEnd = text.find_first_of("\r\n", pos + 1);
-    if (end == std::string::npos || (lineEnd != std::string::npos && lineEnd < end)) {
+    const std::string line = text.substr(0, lineEnd);
+    size_t end = line.rfind('"');
+    if (end == pos) {
+        end = std::string::npos;
+    }
+    if (end == std::string::npos) {
         error = "the input script's source path has no closing quote";
         return false;
     }
@@ -105,7 +112,8 @@ bool CScriptReader::ParseSource(const std::string& text, const std::string& scri
     return true;
 }
 
-bool CScriptReader::ResolveSource(const std::string& path, std::string& source, std::string& error) {
+bool CScriptReader::ResolveSource(const std::string& path, std::string& source,
+                                  std::string& error) {
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         error = "cannot read the input script \"" + path + "\"";

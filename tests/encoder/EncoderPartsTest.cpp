@@ -1,8 +1,8 @@
 // The encoder's pure parts: command line, input script, encoder settings, progress line.
 
 #include "AcmOptions.h"
-#include "ScriptReader.h"
 #include "ProgressReporter.h"
+#include "ScriptReader.h"
 #include "TargetFormat.h"
 
 #include <gtest/gtest.h>
@@ -100,19 +100,23 @@ TEST(AcmOptionsTest, RefusesUnusableCommandLines) {
 
 TEST(InputScriptTest, FindsTheSourceOfEveryScriptTheEngineWrites) {
     const std::string load = "LoadPlugin(\"DirectShowSource.dll\")";
-    const std::string sources[] = {
-        "DirectShowSource(\"/v/My Clip (1).wmv\", fps=23.976, convertfps=true )",
-        "DirectShowSource(\"/v/My Clip (1).wmv\", fps=23.976, convertfps=false )",
-        "DirectShowSource(\"/v/My Clip (1).wmv\")",
-    };
-    for (const std::string& newline : {std::string("\r\n"), std::string("\n")}) {
-        for (const std::string& line : sources) {
-            const std::string text = load + newline + line + newline + "return last";
-            EXPECT_TRUE(CScriptReader::IsScript("/app/qel.dat", text));
-            std::string source;
-            std::string error;
-            ASSERT_TRUE(CScriptReader::ParseSource(text, "/app/qel.avs", source, error)) << error;
-            EXPECT_EQ("/v/My Clip (1).wmv", source);
+    // The engine writes the path unescaped, quotes and parentheses included.
+    for (const std::string path : {"/v/My Clip (1).wmv", "/v/say \"hi\", fps=1 (2).mov"}) {
+        const std::string sources[] = {
+            "DirectShowSource(\"" + path + "\", fps=23.976, convertfps=true )",
+            "DirectShowSource(\"" + path + "\", fps=23.976, convertfps=false )",
+            "DirectShowSource(\"" + path + "\")",
+        };
+        for (const std::string& newline : {std::string("\r\n"), std::string("\n")}) {
+            for (const std::string& line : sources) {
+                const std::string text = load + newline + line + newline + "return last";
+                EXPECT_TRUE(CScriptReader::IsScript("/app/qel.dat", text));
+                std::string source;
+                std::string error;
+                ASSERT_TRUE(CScriptReader::ParseSource(text, "/app/qel.avs", source, error))
+                    << error;
+                EXPECT_EQ(path, source);
+            }
         }
     }
 }
@@ -146,7 +150,7 @@ TEST(InputScriptTest, TakesARelativeSourceFromTheScriptsFolder) {
     std::string source;
     std::string error;
     ASSERT_TRUE(CScriptReader::ParseSource("DirectShowSource(\"clips/a.mov\")", "/app/qel.avs",
-                                          source, error));
+                                           source, error));
     EXPECT_EQ("/app/clips/a.mov", source);
 }
 

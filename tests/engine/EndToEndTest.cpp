@@ -89,7 +89,8 @@ TEST_F(EndToEndTest, ToneBecomesEveryTarget) {
 }
 
 TEST_F(EndToEndTest, VideoIsReadThroughTheScriptAndClipped) {
-    std::string source = m_dir.File("clip.mov");
+    // Quotes in the name must survive the command line and the script alike.
+    std::string source = m_dir.File("clip \"one\" -y.mov");
     ASSERT_TRUE(MakeMedia(source, {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=10:duration=6",
                                    "-f", "lavfi", "-i", "sine=duration=6", "-c:v", "mpeg4", "-c:a",
                                    "aac", "-shortest"}));
@@ -99,7 +100,8 @@ TEST_F(EndToEndTest, VideoIsReadThroughTheScriptAndClipped) {
     std::strcpy(request.szStartTime, "00:00:01");
     std::strcpy(request.szEndTime, "00:00:04");
     ASSERT_EQ(1, m_control.bDoConvert(&request));
-    EXPECT_NE(std::string::npos, ReadFile(m_dir.File(kScriptFileName)).find("clip.mov"));
+    EXPECT_NE(std::string::npos, ReadFile(m_dir.File(kScriptFileName)).find(source));
+    EXPECT_NE(std::string::npos, std::string(request.szOutputFile).find("clip \"one\" -y.mp3"));
     double length = 0;
     ASSERT_EQ(0,
               ProbeMediaStreams(request.szOutputFile, &length, nullptr, nullptr, nullptr, nullptr));
