@@ -265,6 +265,8 @@ TEST(ClipLength, ReadsHoursMinutesSeconds) {
     EXPECT_EQ(3600 + 1, ClipLengthSeconds("00:59:59", "02:00:00"));
     EXPECT_EQ(215, ClipLengthSeconds("", "00:03:35"));
     EXPECT_EQ(-60, ClipLengthSeconds("00:01:00", ""));
+    EXPECT_EQ(100 * 3600, ClipLengthSeconds("00:00:00", "100:00:00"));
+    EXPECT_EQ(3600, ClipLengthSeconds("00:00:00", "01:xx:05"));
 }
 
 } // namespace
