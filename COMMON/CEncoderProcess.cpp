@@ -174,10 +174,11 @@ int CEncoderProcess::ReadOutput() {
         bool readFailed = false;
         char buffer[1024 + 1];
         for (;;) {
+            // Checked on every pass: a stopped child that keeps printing never lets poll time out.
+            EndStoppedChildIfDue();
             pollfd watch = {m_outputFd, POLLIN, 0};
             int ready = poll(&watch, 1, kPollMs);
             if (ready == 0 || (ready < 0 && errno == EINTR)) {
-                EndStoppedChildIfDue();
                 if (m_stopAskedAt != 0 && !m_child.Running()) {
                     // The stopped child is gone; whatever still holds the pipe is not ours.
                     break;

@@ -80,6 +80,8 @@ int CFFmpegEncode::bPrepare(ConvertRequest* request) {
         return 0;
     }
     try {
+        // Every prepare starts the line afresh: a refused request leaves no older line to run.
+        m_commandLine.clear();
         m_request = *request;
         m_bFailed = 0;
         TerminateTexts(m_request);

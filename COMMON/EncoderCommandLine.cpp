@@ -27,7 +27,9 @@ struct TimeOfDay {
     int seconds = 0;
 };
 
-// Reads "hh:mm:ss" the way "%02d:%02d:%02d" does; fields that cannot be read stay 0.
+// Reads "hh:mm:ss" like "%02d:%02d:%02d" (reading stops at the first field that cannot be read;
+// it and the rest stay 0), except that a field may have more than two digits, so that the end
+// of a source of 100 hours or more ("100:00:00") is not read as 10 hours.
 TimeOfDay ReadTime(const char* text) {
     TimeOfDay t;
     const char* p = ScanInt(text, &t.hours);

@@ -73,7 +73,9 @@ TEST_F(CommandLineTest, InformationEventShowsTheLineFromInputOnWithoutToken) {
     ASSERT_EQ(1u, events.size());
     EXPECT_EQ(EVENTLOG_INFORMATION_TYPE, events[0].type);
     EXPECT_EQ(3, events[0].id);
-    EXPECT_EQ(0u, events[0].text.find("-i \"/music/in put.wav\" -ab 128.00k  -ac 2"));
+    EXPECT_EQ("-i \"/music/in put.wav\" -ab 128.00k  -ac 2 -ar 44100.00 -vol 256 -ss 00:00:00"
+              " -t 215 -vn -acodec mp3  -y \"/out//in put.mp3\"",
+              events[0].text);
     EXPECT_EQ(std::string::npos, events[0].text.find(kEncoderAccessToken));
     EXPECT_EQ(std::string::npos, events[0].text.find("acm.exe"));
 }
@@ -97,7 +99,11 @@ TEST_F(CommandLineTest, OptionalPiecesFollowTheRequest) {
         const char* expected; // the line after the quoted input, up to the codec text
     };
     const Case cases[] = {
-        {"no audio stream", [](ConvertRequest& r) { r.bHasAudio = 0; },
+        {"no audio stream",
+         [](ConvertRequest& r) {
+             r.bHasAudio = 0;
+             std::strcpy(r.szAuthor, "tag of a source without sound");
+         },
          " -vol 256 -ss 00:00:00 -t 215"},
         {"empty end", [](ConvertRequest& r) { r.szEndTime[0] = 0; },
          " -ab 128.00k  -ac 2 -ar 44100.00 -vol 256 -ss 00:00:00"},
@@ -185,12 +191,17 @@ TEST_F(CommandLineTest, ExtensionIsCutToTheRecordsRoom) {
 }
 
 TEST_F(CommandLineTest, UnknownTargetBuildsNothing) {
+    ConvertRequest good = AudioRequest(TARGET_MP3);
+    ASSERT_EQ(1, m_encoder.bPrepare(&good));
+    size_t before = m_events.Events().size();
     for (int code : {0, 12, 14, 99}) {
         ConvertRequest request = AudioRequest(code);
         EXPECT_EQ(0, m_encoder.bPrepare(&request)) << code;
         EXPECT_STREQ("/out//in put", request.szOutputFile);
+        // The line of the earlier request is gone.
+        EXPECT_EQ("", m_encoder.CommandLine()) << code;
     }
-    EXPECT_TRUE(m_events.Events().empty());
+    EXPECT_EQ(before, m_events.Events().size());
     EXPECT_EQ(0, m_encoder.bPrepare(nullptr));
 }
 
@@ -254,6 +265,8 @@ TEST(ClipLength, ReadsHoursMinutesSeconds) {
     EXPECT_EQ(3600 + 1, ClipLengthSeconds("00:59:59", "02:00:00"));
     EXPECT_EQ(215, ClipLengthSeconds("", "00:03:35"));
     EXPECT_EQ(-60, ClipLengthSeconds("00:01:00", ""));
+    EXPECT_EQ(100 * 3600, ClipLengthSeconds("00:00:00", "100:00:00"));
+    EXPECT_EQ(3600, ClipLengthSeconds("00:00:00", "01:xx:05"));
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 //   args            print each argument on a line of its own, as "arg:TEXT"
 //   waitq           read standard input until a q arrives; print "quit:" and the bytes read in hex
 //   hang            never read, never end (until killed)
+//   chatter         never read, print a progress line every 10 ms (until killed)
 //   touch PATH      create PATH with a few bytes; "touch-output" uses the last argument
 //   exit N          end with code N
 // When "-info" is among the arguments and FAKE_INFO_SCRIPT is set, that script plays instead.
@@ -155,6 +156,11 @@ int main(int argc, char** argv) {
         } else if (command == "hang") {
             for (;;) {
                 pause();
+            }
+        } else if (command == "chatter") {
+            for (;;) {
+                WriteAll("size= 1kB time=1.00 bitrate=1\n");
+                usleep(10 * 1000);
             }
         } else if (command == "touch" || command == "touch-output") {
             std::string path = command == "touch" ? rest : args.back();

@@ -197,6 +197,8 @@ TEST_F(EncoderProbeTest, UnmeasurableFilesAreRefused) {
         EXPECT_EQ(0.0, request.dDuration) << path;
     }
     EXPECT_EQ(0, m_encoder.bGetMediaFileContent(nullptr, nullptr));
+    // A plain refusal is no exception: nothing goes to the event log.
+    EXPECT_TRUE(events.Events().empty());
 }
 
 TEST_F(EncoderProbeTest, ApplicationFolderWithBlanksStillReachesTheEncoder) {

@@ -205,20 +205,26 @@ TEST_F(ProcessRunnerTest, StopWhileIdleOnlyReportsToTheLastOwner) {
 }
 
 TEST_F(ProcessRunnerTest, ChildIgnoringTheQuitKeyIsEndedAfterTheGrace) {
-    std::thread stopper([this] {
-        for (int i = 0; i < 1000 && !m_owner.m_ready; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        m_process.Stop();
-    });
-    auto begin = std::chrono::steady_clock::now();
-    int started = Run("print ready\\n\nhang\n");
-    stopper.join();
-    EXPECT_EQ(1, started);
-    // Generous bound: the point is that the run ends at all.
-    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(60));
-    auto codes = m_owner.Codes();
-    EXPECT_EQ(0, std::count(codes.begin(), codes.end(), ENCODER_EVENT_END));
+    // A quiet child and one that keeps printing: both must be ended.
+    for (const char* behaviour : {"hang", "chatter"}) {
+        RecordingOwner owner;
+        std::thread stopper([&] {
+            for (int i = 0; i < 1000 && !owner.m_ready; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            m_process.Stop();
+        });
+        auto begin = std::chrono::steady_clock::now();
+        m_process.Init(CommandFor(std::string("print ready\\n\n") + behaviour + "\n"), &owner, 7);
+        int started = m_process.bStart();
+        stopper.join();
+        EXPECT_EQ(1, started) << behaviour;
+        // Generous bound: the point is that the run ends at all.
+        EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(60)) << behaviour;
+        auto codes = owner.Codes();
+        EXPECT_EQ(1, std::count(codes.begin(), codes.end(), ENCODER_EVENT_STOP)) << behaviour;
+        EXPECT_EQ(0, std::count(codes.begin(), codes.end(), ENCODER_EVENT_END)) << behaviour;
+    }
 }
 
 /// An owner whose handling of one kind of event fails unexpectedly.
