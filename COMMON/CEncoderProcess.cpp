@@ -172,6 +172,7 @@ int CEncoderProcess::ReadOutput() {
     int endValue = 0;
     try {
         bool readFailed = false;
+        bool childGone = false;
         char buffer[1024 + 1];
         for (;;) {
             // Checked on every pass: a stopped child that keeps printing never lets poll time out.
@@ -181,7 +182,11 @@ int CEncoderProcess::ReadOutput() {
             if (ready == 0 || (ready < 0 && errno == EINTR)) {
                 if (m_stopAskedAt != 0 && !m_child.Running()) {
                     // The stopped child is gone; whatever still holds the pipe is not ours.
-                    break;
+                    // One more wait first reads what the child wrote just before it exited.
+                    if (childGone) {
+                        break;
+                    }
+                    childGone = true;
                 }
                 continue;
             }
