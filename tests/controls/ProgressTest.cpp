@@ -124,8 +124,9 @@ TEST_F(ProgressTest, ResizeForcesTheNextRepaint) {
 }
 
 TEST_F(ProgressTest, VerticalBarFillsFromTheBottomWithoutCaption) {
-    auto* bar = new CCaptionProgressCtrl(m_parent, wxID_ANY, wxPoint(300, 10), wxSize(20, 100),
-                                         wxBORDER_NONE | CCaptionProgressCtrl::kVertical);
+    auto* bar = new CountingProgress(m_parent, wxID_ANY, wxPoint(300, 10), wxSize(20, 100),
+                                     wxBORDER_NONE | CCaptionProgressCtrl::kVertical);
+    ASSERT_EQ(bar->GetClientSize(), wxSize(20, 100));
     bar->SetPos(30);
     const wxImage image = Paint(bar);
     for (int y = 0; y < 100; ++y) {
@@ -133,6 +134,13 @@ TEST_F(ProgressTest, VerticalBarFillsFromTheBottomWithoutCaption) {
             ASSERT_EQ(PixelAt(image, x, y), y >= 70 ? m_highlight : m_window) << x << "," << y;
         }
     }
+    // The filled height decides the repaint: 30 and 34 fill 6 of 20 pixels across but 30 and
+    // 34 of 100 pixels upwards.
+    bar->m_nRefreshes = 0;
+    bar->SetPos(34);
+    EXPECT_EQ(bar->m_nRefreshes, 1);
+    bar->SetPos(34);
+    EXPECT_EQ(bar->m_nRefreshes, 1);
 }
 
 TEST_F(ProgressTest, EmptyRangeDrawsNothing) {
