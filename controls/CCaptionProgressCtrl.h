@@ -26,8 +26,8 @@ public:
     void SetRange(int low, int high);
     void SetRange32(int low, int high);
     /// Stores the position and redraws at once when the filled extent (the width, or the
-    /// height of a vertical bar) changes; returns the
-    /// previous position, or -1 when the window does not exist.
+    /// height of a vertical bar) changes; returns the previous position, or -1 when the window
+    /// does not exist.
     int SetPos(int pos);
     int DeltaPos(int delta);
     /// Returns the previous step.
