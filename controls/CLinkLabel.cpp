@@ -214,8 +214,8 @@ void CLinkLabel::OnLeftUp(wxMouseEvent& event) {
 void CLinkLabel::Follow() {
     m_bHovering = false;
     const int result = m_opener ? m_opener(m_strAddress) : OpenAddress(m_strAddress);
-    m_bVisited = result > 32;
-    if (m_bVisited) {
+    // Once followed, a link stays visited: a later failed open does not take that back.
+    if (result > 32) {
         SetVisited(true);
         return;
     }

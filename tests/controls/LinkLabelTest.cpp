@@ -138,6 +138,12 @@ TEST_F(LinkLabelTest, SuccessfulClickMarksTheLinkVisited) {
     const wxImage visited = Paint();
     EXPECT_GT(CountNear(visited, wxColour(85, 26, 139)), 5);
     EXPECT_EQ(CountNear(visited, wxColour(0, 0, 238)), 0);
+    // A later failed open reports its error and leaves the link visited.
+    m_nOpenResult = 2;
+    Click(m_link, wxPoint(3, 3));
+    EXPECT_EQ(m_errors.size(), 1u);
+    EXPECT_TRUE(m_link->GetVisited());
+    EXPECT_EQ(m_link->GetCurrentColour(), wxColour(85, 26, 139));
 }
 
 TEST_F(LinkLabelTest, FailedOpenShowsTheErrorAndStaysUnvisited) {
