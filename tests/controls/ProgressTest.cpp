@@ -191,6 +191,25 @@ TEST_F(ProgressTest, OwnColoursAndHiddenCaption) {
             ASSERT_EQ(PixelAt(image, x, y), x < 100 ? *wxRED : *wxGREEN) << x << "," << y;
         }
     }
+
+    // An own text colour writes both halves of the caption in that colour.
+    EXPECT_FALSE(m_bar->SetTextColour(*wxBLACK).IsOk());
+    m_bar->SetShowCaption(true);
+    const wxImage captioned = Paint();
+    int leftInk = 0;
+    int rightInk = 0;
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 200; ++x) {
+            const wxColour back = x < 100 ? *wxRED : *wxGREEN;
+            const wxColour c = PixelAt(captioned, x, y);
+            ASSERT_TRUE(IsBlendOf(c, back, *wxBLACK)) << x << "," << y;
+            if (ColourDistance(c, *wxBLACK) < 60) {
+                ++(x < 100 ? leftInk : rightInk);
+            }
+        }
+    }
+    EXPECT_GT(leftInk, 5);
+    EXPECT_GT(rightInk, 5);
 }
 
 } // namespace
