@@ -38,10 +38,13 @@ int CCaptionProgressCtrl::SetPos(int pos) {
     }
     const int previous = m_nPos;
     m_nPos = pos;
-    const int width =
-        ControlGeometry::ProgressFilled(GetClientSize().x, m_nPos, m_nLower, m_nUpper);
-    if (width != m_nLastBarWidth) {
-        m_nLastBarWidth = width;
+    // The filled extent along the bar: a vertical bar grows in height, so its width would
+    // leave most position changes unpainted.
+    const wxSize client = GetClientSize();
+    const int extent = IsVertical() ? client.y : client.x;
+    const int filled = ControlGeometry::ProgressFilled(extent, m_nPos, m_nLower, m_nUpper);
+    if (filled != m_nLastBarWidth) {
+        m_nLastBarWidth = filled;
         Refresh(false);
         Update();
     }

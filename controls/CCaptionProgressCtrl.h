@@ -25,8 +25,9 @@ public:
     /// Range from two unsigned 16-bit values (only their low 16 bits count).
     void SetRange(int low, int high);
     void SetRange32(int low, int high);
-    /// Stores the position and redraws at once when the filled width changes; returns the
-    /// previous position, or -1 when the window does not exist.
+    /// Stores the position and redraws at once when the filled extent (the width, or the
+    /// height of a vertical bar) changes; returns the previous position, or -1 when the window
+    /// does not exist.
     int SetPos(int pos);
     int DeltaPos(int delta);
     /// Returns the previous step.

@@ -125,16 +125,25 @@ void CLinkLabel::FitToText() {
     const wxSize frame = GetSize() - GetClientSize();
     const wxSize needed = DoGetBestClientSize() + frame;
     wxRect fitted = window;
+    // A centred label shrinks by the same whole number of pixels on both sides, so an odd
+    // difference leaves it one pixel larger than its text.
     if (HasFlag(wxALIGN_CENTRE_VERTICAL)) {
-        fitted.y += (window.height - needed.y) / 2;
+        const int shrink = (window.height - needed.y) / 2;
+        fitted.y += shrink;
+        fitted.height = window.height - 2 * shrink;
+    } else {
+        fitted.height = needed.y;
     }
-    fitted.height = needed.y;
     if (HasFlag(wxALIGN_CENTRE_HORIZONTAL)) {
-        fitted.x += (window.width - needed.x) / 2;
+        const int shrink = (window.width - needed.x) / 2;
+        fitted.x += shrink;
+        fitted.width = window.width - 2 * shrink;
     } else if (HasFlag(wxALIGN_RIGHT)) {
         fitted.x = window.x + window.width - needed.x;
+        fitted.width = needed.x;
+    } else {
+        fitted.width = needed.x;
     }
-    fitted.width = needed.x;
     SetSize(fitted);
     SetMinSize(fitted.GetSize());
 }
@@ -205,8 +214,8 @@ void CLinkLabel::OnLeftUp(wxMouseEvent& event) {
 void CLinkLabel::Follow() {
     m_bHovering = false;
     const int result = m_opener ? m_opener(m_strAddress) : OpenAddress(m_strAddress);
-    m_bVisited = result > 32;
-    if (m_bVisited) {
+    // Once followed, a link stays visited: a later failed open does not take that back.
+    if (result > 32) {
         SetVisited(true);
         return;
     }

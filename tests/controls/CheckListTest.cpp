@@ -110,6 +110,72 @@ TEST_F(CheckListTest, BoxBesideTextSitsNinePixelsIn) {
     EXPECT_EQ(PixelAt(image, cell.x + 10 + 9, cell.y + 3), *wxBLACK);
 }
 
+TEST_F(CheckListTest, CellColoursAndTextPlacement) {
+    auto* list =
+        new CCheckListCtrl(m_parent, wxID_ANY, wxPoint(0, 250), wxSize(420, 100), wxBORDER_NONE);
+    list->InsertColumn(0, "Left", wxLIST_FORMAT_LEFT, 100);
+    list->InsertColumn(1, "Centre", wxLIST_FORMAT_CENTRE, 100);
+    list->InsertColumn(2, "Right", wxLIST_FORMAT_RIGHT, 100);
+    list->InsertColumn(3, "Box", wxLIST_FORMAT_CENTRE, 100);
+    const wxColour yellow(255, 255, 0);
+    ASSERT_EQ(list->InsertItem(0, "Wav", *wxRED, yellow), 0);
+    for (int column = 1; column < 4; ++column) {
+        list->SetItemText(0, column, "Wav");
+    }
+    list->SetCheckbox(0, 3, 1);
+    const wxSize size = list->GetClientSize();
+    const wxImage image = PaintImage(size, [&](wxDC& dc) { list->PaintTo(dc, wxRect(size)); });
+    const wxColour window = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW);
+
+    // Leftmost and rightmost ink (pixels unlike the cell's fill) between two x positions.
+    const auto inkSpan = [&](const wxRect& cell, int from, int to, const wxColour& back) {
+        int first = -1;
+        int last = -1;
+        for (int x = from; x < to; ++x) {
+            for (int y = cell.y; y < cell.y + cell.height; ++y) {
+                if (ColourDistance(PixelAt(image, x, y), back) > 100) {
+                    first = first < 0 ? x : first;
+                    last = x;
+                }
+            }
+        }
+        return std::make_pair(first, last);
+    };
+    wxRect cells[4];
+    for (int column = 0; column < 4; ++column) {
+        ASSERT_TRUE(list->GetCellRect(0, column, cells[column]));
+    }
+
+    // Cell 0 has the colours it was inserted with; the other cells the window's.
+    EXPECT_EQ(PixelAt(image, cells[0].GetRight() - 1, cells[0].y + 1), yellow);
+    EXPECT_EQ(PixelAt(image, cells[1].x + 1, cells[1].y + 1), window);
+    bool redInk = false;
+    for (int y = cells[0].y; y < cells[0].GetBottom(); ++y) {
+        for (int x = cells[0].x; x < cells[0].x + 40; ++x) {
+            redInk = redInk || ColourDistance(PixelAt(image, x, y), *wxRED) < 60;
+        }
+    }
+    EXPECT_TRUE(redInk);
+
+    // The column's format places the text: left, centred, right.
+    const auto left = inkSpan(cells[0], cells[0].x, cells[0].GetRight() + 1, yellow);
+    EXPECT_GE(left.first, cells[0].x);
+    EXPECT_LE(left.first, cells[0].x + 2);
+    const auto centre = inkSpan(cells[1], cells[1].x, cells[1].GetRight() + 1, window);
+    ASSERT_GE(centre.first, 0);
+    EXPECT_NEAR((centre.first + centre.second + 1) / 2, cells[1].x + cells[1].width / 2, 2);
+    const auto right = inkSpan(cells[2], cells[2].x, cells[2].GetRight() + 1, window);
+    EXPECT_LE(right.second, cells[2].GetRight());
+    EXPECT_GE(right.second, cells[2].GetRight() - 2);
+
+    // Beside a box the text is left-aligned 4 pixels right of the box, whatever the format.
+    const wxRect box = ControlGeometry::CheckBoxSquare(cells[3], true);
+    const int boxRight = box.x + box.width;
+    const auto beside = inkSpan(cells[3], boxRight, cells[3].GetRight() + 1, window);
+    EXPECT_GE(beside.first, boxRight + 4);
+    EXPECT_LE(beside.first, boxRight + 6);
+}
+
 TEST_F(CheckListTest, HeaderShowsTickedBoxOnceEveryRowIsTicked) {
     AddRow();
     EXPECT_EQ(m_list->GetHeaderCheckedState(0), 2);

@@ -22,6 +22,10 @@ inline void PrintTo(const wxColour& colour, std::ostream* out) {
          << ")";
 }
 
+inline void PrintTo(const wxRect& rect, std::ostream* out) {
+    *out << "(" << rect.x << ", " << rect.y << ", " << rect.width << " x " << rect.height << ")";
+}
+
 /// Pumps the UI thread's events until done() holds or timeoutMs passes; true when it held.
 inline bool WaitFor(const std::function<bool()>& done, long timeoutMs = 5000) {
     wxStopWatch watch;

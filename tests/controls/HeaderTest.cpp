@@ -6,6 +6,7 @@
 
 #include <wx/settings.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -74,12 +75,25 @@ TEST_F(HeaderTest, CaptionIsBlueAndCentredBetweenMargins) {
     EXPECT_EQ(BlueSpan(image, 0, 40).first, -1);
 }
 
-TEST_F(HeaderTest, LongCaptionStaysInsideItsMargins) {
+TEST_F(HeaderTest, LongCaptionEndsInAnEllipsisInsideItsMargins) {
     const wxImage image = Paint();
     // Column 2 spans 190..290; content 196..284.
     const auto [first, last] = BlueSpan(image, 190, 300);
     ASSERT_GE(first, 196);
     EXPECT_LE(last, 283);
+    // It ends in an ellipsis: the last glyph is a dot, a few pixels tall below the middle.
+    int top = image.GetHeight();
+    int bottom = -1;
+    for (int x = last - 1; x <= last; ++x) {
+        for (int y = 0; y < image.GetHeight(); ++y) {
+            if (IsCaptionBlue(PixelAt(image, x, y))) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    EXPECT_LE(bottom - top, 2);
+    EXPECT_GT(top, image.GetHeight() / 2);
 }
 
 TEST_F(HeaderTest, BoxImageSixPixelsFromTheLeft) {

@@ -64,6 +64,32 @@ TEST_F(LinkLabelTest, ToolTipCursorAndFittedSize) {
     EXPECT_EQ(m_link->GetToolTipText(), "https://qel.example/other");
 }
 
+TEST_F(LinkLabelTest, FitsItsTextAsItsAlignmentSays) {
+    wxCoord w = 0;
+    wxCoord h = 0;
+    const wxFont underlined = m_link->GetFont().Underlined();
+    m_link->GetTextExtent("Qel Support", &w, &h, nullptr, nullptr, &underlined);
+    // Created 31 pixels wider and 11 higher than the text: centring shrinks by 15 and 5 on
+    // each side.
+    const wxRect created(300, 100, w + 31, h + 11);
+    const struct {
+        long style;
+        wxRect fitted;
+    } cases[] = {
+        {0, wxRect(300, 100, w, h)},
+        {wxALIGN_RIGHT, wxRect(331, 100, w, h)},
+        {wxALIGN_CENTRE_HORIZONTAL, wxRect(315, 100, w + 1, h)},
+        {wxALIGN_CENTRE_VERTICAL, wxRect(300, 105, w, h + 1)},
+        {wxALIGN_CENTRE_HORIZONTAL | wxALIGN_CENTRE_VERTICAL, wxRect(315, 105, w + 1, h + 1)},
+    };
+    for (const auto& c : cases) {
+        auto* link = new CLinkLabel(m_parent, wxID_ANY, "Qel Support", "https://qel.example/",
+                                    created.GetPosition(), created.GetSize(), c.style);
+        EXPECT_EQ(link->GetRect(), c.fitted) << c.style;
+        link->Destroy();
+    }
+}
+
 TEST_F(LinkLabelTest, ColoursFollowTheState) {
     const wxColour face = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
     const wxImage normal = Paint();
@@ -112,6 +138,12 @@ TEST_F(LinkLabelTest, SuccessfulClickMarksTheLinkVisited) {
     const wxImage visited = Paint();
     EXPECT_GT(CountNear(visited, wxColour(85, 26, 139)), 5);
     EXPECT_EQ(CountNear(visited, wxColour(0, 0, 238)), 0);
+    // A later failed open reports its error and leaves the link visited.
+    m_nOpenResult = 2;
+    Click(m_link, wxPoint(3, 3));
+    EXPECT_EQ(m_errors.size(), 1u);
+    EXPECT_TRUE(m_link->GetVisited());
+    EXPECT_EQ(m_link->GetCurrentColour(), wxColour(85, 26, 139));
 }
 
 TEST_F(LinkLabelTest, FailedOpenShowsTheErrorAndStaysUnvisited) {

@@ -124,8 +124,9 @@ TEST_F(ProgressTest, ResizeForcesTheNextRepaint) {
 }
 
 TEST_F(ProgressTest, VerticalBarFillsFromTheBottomWithoutCaption) {
-    auto* bar = new CCaptionProgressCtrl(m_parent, wxID_ANY, wxPoint(300, 10), wxSize(20, 100),
-                                         wxBORDER_NONE | CCaptionProgressCtrl::kVertical);
+    auto* bar = new CountingProgress(m_parent, wxID_ANY, wxPoint(300, 10), wxSize(20, 100),
+                                     wxBORDER_NONE | CCaptionProgressCtrl::kVertical);
+    ASSERT_EQ(bar->GetClientSize(), wxSize(20, 100));
     bar->SetPos(30);
     const wxImage image = Paint(bar);
     for (int y = 0; y < 100; ++y) {
@@ -133,6 +134,13 @@ TEST_F(ProgressTest, VerticalBarFillsFromTheBottomWithoutCaption) {
             ASSERT_EQ(PixelAt(image, x, y), y >= 70 ? m_highlight : m_window) << x << "," << y;
         }
     }
+    // The filled height decides the repaint: 30 and 34 fill 6 of 20 pixels across but 30 and
+    // 34 of 100 pixels upwards.
+    bar->m_nRefreshes = 0;
+    bar->SetPos(34);
+    EXPECT_EQ(bar->m_nRefreshes, 1);
+    bar->SetPos(34);
+    EXPECT_EQ(bar->m_nRefreshes, 1);
 }
 
 TEST_F(ProgressTest, EmptyRangeDrawsNothing) {
@@ -183,6 +191,25 @@ TEST_F(ProgressTest, OwnColoursAndHiddenCaption) {
             ASSERT_EQ(PixelAt(image, x, y), x < 100 ? *wxRED : *wxGREEN) << x << "," << y;
         }
     }
+
+    // An own text colour writes both halves of the caption in that colour.
+    EXPECT_FALSE(m_bar->SetTextColour(*wxBLACK).IsOk());
+    m_bar->SetShowCaption(true);
+    const wxImage captioned = Paint();
+    int leftInk = 0;
+    int rightInk = 0;
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 200; ++x) {
+            const wxColour back = x < 100 ? *wxRED : *wxGREEN;
+            const wxColour c = PixelAt(captioned, x, y);
+            ASSERT_TRUE(IsBlendOf(c, back, *wxBLACK)) << x << "," << y;
+            if (ColourDistance(c, *wxBLACK) < 60) {
+                ++(x < 100 ? leftInk : rightInk);
+            }
+        }
+    }
+    EXPECT_GT(leftInk, 5);
+    EXPECT_GT(rightInk, 5);
 }
 
 } // namespace
