@@ -1,9 +1,9 @@
 #include "AudioTranscoder.h"
 
-#include "ScriptReader.h"
 #include "OutputFile.h"
 #include "ProgressReporter.h"
 #include "QuitWatcher.h"
+#include "ScriptReader.h"
 
 extern "C" {
 #include <libavutil/opt.h>
@@ -24,6 +24,13 @@ const char* const kContainerOnlyTags[] = {"major_brand", "minor_version", "compa
 
 bool SameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The sample at a time of the input (microseconds, not negative); a time too late to count in
+// samples counts as never reached.
+int64_t SampleAt(int64_t microseconds, int rate) {
+    const int64_t sample = av_rescale(microseconds, rate, AV_TIME_BASE);
+    return sample < 0 ? INT64_MAX : sample; // av_rescale gives INT64_MIN on overflow
 }
 
 } // namespace
@@ -255,7 +262,8 @@ bool CAudioTranscoder::SeekToStart() {
     }
     int64_t target = m_options.m_startUs;
     if (m_input->start_time != AV_NOPTS_VALUE) {
-        target += m_input->start_time;
+        target =
+            m_input->start_time > INT64_MAX - target ? INT64_MAX : target + m_input->start_time;
     }
     // A failed seek is no error: decoding from the front and cutting there gives the same.
     if (avformat_seek_file(m_input.get(), -1, INT64_MIN, target, target, 0) >= 0) {
@@ -340,11 +348,11 @@ bool CAudioTranscoder::HandleFrame(const AVFrame* frame) {
         m_inputPosition = av_rescale_q(timestamp, stream->time_base, AVRational{1, rate});
         m_positionFromTimestamp = false;
     }
-    const int64_t begin = av_rescale(m_options.m_startUs, rate, AV_TIME_BASE);
+    const int64_t begin = SampleAt(m_options.m_startUs, rate);
     const int64_t end =
-        m_options.m_durationUs < 0
+        m_options.m_durationUs < 0 || m_options.m_durationUs > INT64_MAX - m_options.m_startUs
             ? INT64_MAX
-            : av_rescale(m_options.m_startUs + m_options.m_durationUs, rate, AV_TIME_BASE);
+            : SampleAt(m_options.m_startUs + m_options.m_durationUs, rate);
     const int64_t first = m_inputPosition;
     const int64_t last = first + frame->nb_samples;
     m_inputPosition = last;

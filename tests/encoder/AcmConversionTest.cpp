@@ -1,7 +1,7 @@
 // Runs the real acm.exe on generated fixtures and checks the files it writes with libavformat.
 
-#include "PipedChild.h"
 #include "MediaReport.h"
+#include "PipedChild.h"
 #include "TestWorkspace.h"
 
 #include <gtest/gtest.h>
@@ -120,8 +120,8 @@ TEST_P(AcmTargetTest, EveryOfferedCombinationMakesAValidFile) {
             std::string log;
             const int code =
                 CPipedChild::Run(EngineCommand(work.Path("tone.wav"), target.codec, output,
-                                                 job.kbit, job.channels, job.rate),
-                                   log);
+                                               job.kbit, job.channels, job.rate),
+                                 log);
             CMediaReport report;
             std::string error;
             std::string problem;
@@ -197,8 +197,8 @@ TEST_P(AcmTargetTest, CopiesTagsAndTakesTheCommandLinesTags) {
         {"-metadata", "title=Sea Song", "-metadata", "artist=Ann", "-metadata", "album=Blue"}));
     const std::string output = work.Path("out" + std::string(target.extension));
     std::string log;
-    ASSERT_EQ(
-        0, CPipedChild::Run(EngineCommand(work.Path("tagged.flac"), target.codec, output), log))
+    ASSERT_EQ(0,
+              CPipedChild::Run(EngineCommand(work.Path("tagged.flac"), target.codec, output), log))
         << log;
     CMediaReport kept;
     std::string error;
@@ -240,13 +240,14 @@ TEST(AcmConversionTest, CutsTheAskedRange) {
         {{"-ss", "00:00:03"}, 1.0},
         {{"-t", "1"}, 1.0},
         {{"-ss", "00:00:02", "-t", "215"}, 2.0},
+        {{"-ss", "00:00:01", "-t", "9223372036854"}, 3.0}, // start + length overflows
     };
     for (const auto& c : cases) {
         const std::string output = work.Path("cut.m4a");
         std::string log;
-        ASSERT_EQ(0, CPipedChild::Run(EngineCommand(work.Path("tone.wav"), "mpeg4aac", output,
-                                                      128, 2, 44100, c.range),
-                                        log))
+        ASSERT_EQ(0, CPipedChild::Run(EngineCommand(work.Path("tone.wav"), "mpeg4aac", output, 128,
+                                                    2, 44100, c.range),
+                                      log))
             << log;
         CMediaReport report;
         std::string error;
@@ -266,8 +267,8 @@ TEST(AcmConversionTest, AppliesTheVolume) {
         const std::string output = work.Path("vol" + std::to_string(i) + ".mp3");
         std::string log;
         ASSERT_EQ(0, CPipedChild::Run(EngineCommand(work.Path("tone.wav"), "mp3", output, 128, 2,
-                                                      44100, {"-vol", std::to_string(volumes[i])}),
-                                        log))
+                                                    44100, {"-vol", std::to_string(volumes[i])}),
+                                      log))
             << log;
         CMediaReport report;
         std::string error;
