@@ -8,6 +8,10 @@
 #include <unistd.h>
 #include <vector>
 
+namespace {
+constexpr size_t kMaxNameInTempName = 200;
+} // namespace
+
 COutputFile::~COutputFile() {
     Discard();
 }
@@ -18,8 +22,10 @@ bool COutputFile::Create(const std::string& finalPath, std::string& error) {
     const size_t slash = finalPath.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : finalPath.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? finalPath : finalPath.substr(slash + 1);
-    const std::string pattern =
-        (slash == std::string::npos ? std::string() : folder) + name + ".XXXXXX.part";
+    // The temporary name adds 12 characters to the output's; a name near the file system's limit
+    // of 255 bytes is shortened so that the temporary file can still be made.
+    const std::string pattern = (slash == std::string::npos ? std::string() : folder) +
+                                name.substr(0, kMaxNameInTempName) + ".XXXXXX.part";
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     const int fd = mkstemps(buffer.data(), 5);

@@ -358,7 +358,36 @@ TEST(AcmConversionTest, ConvertsTheAudioOfAVideoDirectlyAndThroughTheInputScript
     }
 }
 
-// A file damaged at its end gives what can be read; "-y" replaces an older output.
+// An M4A file has its index (the moov box) in front of the audio (mdat), where players that
+// read it over a stream need it.
+TEST(AcmConversionTest, M4aHasItsIndexInFront) {
+    CTestWorkspace work;
+    ASSERT_TRUE(work.MakeTone("tone.wav", 1.0));
+    const std::string output = work.Path("out.m4a");
+    std::string log;
+    ASSERT_EQ(0, CPipedChild::Run(EngineCommand(work.Path("tone.wav"), "mpeg4aac", output), log))
+        << log;
+    std::ifstream in(output, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> boxes;
+    for (size_t pos = 0; pos + 8 <= bytes.size();) {
+        const auto byte = [&](size_t i) { return static_cast<uint32_t>(uint8_t(bytes[pos + i])); };
+        const uint32_t size = byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
+        boxes.push_back(bytes.substr(pos + 4, 4));
+        if (size < 8) {
+            break;
+        }
+        pos += size;
+    }
+    const auto moov = std::find(boxes.begin(), boxes.end(), "moov");
+    const auto mdat = std::find(boxes.begin(), boxes.end(), "mdat");
+    ASSERT_NE(boxes.end(), moov);
+    ASSERT_NE(boxes.end(), mdat);
+    EXPECT_LT(moov, mdat);
+}
+
+// A file damaged at its end gives what can be read; "-y" replaces an older output, also one
+// whose name is as long as a file name may be (the temporary name must still fit).
 TEST(AcmConversionTest, ConvertsWhatATruncatedFileHoldsAndReplacesAnOlderOutput) {
     CTestWorkspace work;
     ASSERT_TRUE(work.MakeTone("whole.mp3", 2.0, 44100, 2, {"-c:a", "libmp3lame"}));
@@ -368,9 +397,10 @@ TEST(AcmConversionTest, ConvertsWhatATruncatedFileHoldsAndReplacesAnOlderOutput)
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         work.WriteFile("half.mp3", bytes.substr(0, bytes.size() / 2));
     }
-    const std::string output = work.WriteFile("out.m4a", "an older file");
+    const std::string output = work.WriteFile(std::string(251, 'o') + ".m4a", "an older file");
     std::string log;
     ASSERT_EQ(0, CPipedChild::Run(EngineCommand(truncated, "mpeg4aac", output), log)) << log;
+    EXPECT_EQ(3u, work.List().size()); // whole.mp3, half.mp3 and the output: no temporary file
     CMediaReport report;
     std::string error;
     ASSERT_TRUE(report.Read(output, error)) << error;
