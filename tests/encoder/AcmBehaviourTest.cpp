@@ -1,7 +1,7 @@
 // Runs the real acm.exe: progress lines, the quit key, the "-info" line and every error path.
 
-#include "PipedChild.h"
 #include "MediaReport.h"
+#include "PipedChild.h"
 #include "TestWorkspace.h"
 
 #include <gtest/gtest.h>
@@ -132,6 +132,9 @@ public:
     CSlowInput(const std::string& fifo, std::string bytes, size_t upFront, bool stall)
         : m_fifo(fifo), m_bytes(std::move(bytes)) {
         mkfifo(fifo.c_str(), 0600);
+        if (m_bytes.empty()) {
+            return; // nobody ever opens the pipe for writing: opening it for reading blocks
+        }
         m_thread = std::thread([this, upFront, stall]() {
             const int fd = open(m_fifo.c_str(), O_WRONLY);
             if (fd < 0) {
@@ -160,7 +163,9 @@ public:
         m_done = true;
         // Unblock a writer still waiting for a reader.
         const int fd = open(m_fifo.c_str(), O_RDONLY | O_NONBLOCK);
-        m_thread.join();
+        if (m_thread.joinable()) {
+            m_thread.join();
+        }
         if (fd >= 0) {
             close(fd);
         }
@@ -183,27 +188,38 @@ TEST(AcmQuitTest, QuitKeyOrSignalEndsPromptlyAndLeavesNoFile) {
         bool stall;  // the input stops delivering after its first part
         bool signal; // stopped by SIGTERM instead of the quit key
         int exitCode;
+        bool opened = true; // false: the input pipe never gets a writer, nothing is converted
     } cases[] = {
         {"flowing input, quit key", false, false, 0},
         {"stalled input, quit key", true, false, 0},
         {"stalled input, SIGTERM", true, true, 1},
+        {"input never opened, quit key", true, false, 0, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string fifo = work.Path("input.wav");
         // The libraries read a few seconds of a pipe before they start converting.
-        CSlowInput input(fifo, wav, 44100 * 4 * 6, c.stall);
+        CSlowInput input(fifo, c.opened ? wav : std::string(), 44100 * 4 * 6, c.stall);
         const std::string output = work.Path("out.m4a");
         CPipedChild child;
         ASSERT_TRUE(child.Start(ConvertCommand(fifo, output, "mpeg4aac")));
-        // Mid-way: some audio has been encoded (or the input has stalled with the file open).
-        ASSERT_TRUE(child.ReadUntil(
-            [](const std::string& text) {
-                const std::vector<double> times = ProgressTimes(text);
-                return !times.empty() && times.back() > 0.2;
-            },
-            10s))
-            << child.Output();
+        if (c.opened) {
+            // Mid-way: some audio has been encoded, and progress lines keep coming; a stalled
+            // input repeats the same position.
+            ASSERT_TRUE(child.ReadUntil(
+                [&c](const std::string& text) {
+                    const std::vector<double> times = ProgressTimes(text);
+                    const size_t n = times.size();
+                    return n >= 3 && times.back() > 0.2 &&
+                           (!c.stall ||
+                            (times[n - 1] == times[n - 2] && times[n - 2] == times[n - 3]));
+                },
+                10s))
+                << child.Output();
+        } else {
+            std::this_thread::sleep_for(300ms); // let it block in opening the input
+            EXPECT_EQ(std::string::npos, child.Output().find("time="));
+        }
         const auto stopAt = std::chrono::steady_clock::now();
         if (c.signal) {
             ASSERT_TRUE(child.Signal(SIGTERM));
@@ -269,8 +285,8 @@ TEST(AcmInfoTest, PrintsTheInfoLineFirst) {
     };
     for (const auto& c : cases) {
         std::string output;
-        EXPECT_EQ(0, CPipedChild::Run({CTestWorkspace::EncoderPath(), kToken, "-info", c.path},
-                                        output));
+        EXPECT_EQ(
+            0, CPipedChild::Run({CTestWorkspace::EncoderPath(), kToken, "-info", c.path}, output));
         EXPECT_EQ(0u, output.find(c.line)) << c.path << ": " << output;
         int values[5] = {-1, -1, -1, -1, -1};
         EXPECT_EQ(5, std::sscanf(output.c_str(), "Duration:%d Width:%d Height:%d Video:%d Audio:%d",
@@ -289,8 +305,8 @@ TEST(AcmInfoTest, UnreadableFilesGiveNoInfoLine) {
     };
     for (const std::string& path : cases) {
         std::string output;
-        EXPECT_NE(
-            0, CPipedChild::Run({CTestWorkspace::EncoderPath(), kToken, "-info", path}, output));
+        EXPECT_NE(0,
+                  CPipedChild::Run({CTestWorkspace::EncoderPath(), kToken, "-info", path}, output));
         EXPECT_EQ(std::string::npos, output.find("Duration:")) << path;
         EXPECT_NE(std::string::npos, output.find("Error")) << path;
     }
@@ -378,8 +394,8 @@ TEST(AcmErrorTest, KeepsAnExistingOutputWithoutTheOverwriteOption) {
     const std::string output = work.WriteFile("old.mp3", "keep me");
     std::string log;
     EXPECT_NE(0, CPipedChild::Run({CTestWorkspace::EncoderPath(), kToken, "-i",
-                                     work.Path("tone.wav"), "-acodec", "mp3", output},
-                                    log));
+                                   work.Path("tone.wav"), "-acodec", "mp3", output},
+                                  log));
     EXPECT_NE(std::string::npos, log.find("already exists")) << log;
     EXPECT_EQ("keep me", ReadAll(output));
     EXPECT_EQ(2u, work.List().size());

@@ -283,18 +283,22 @@ TEST(AcmConversionTest, AppliesTheVolume) {
     EXPECT_LT(peaks[2], 0.001);
 }
 
-// Any layout, sample format and rate comes out as the asked channels and rate, with sound.
+// Any layout, sample format and rate comes out as the asked channels and rate, with sound in
+// every channel. The surround sources sound only in channels that a downmix must fold into the
+// front pair (taking just the first two channels would give silence).
 TEST(AcmConversionTest, ConvertsAnyLayoutFormatAndRate) {
     CTestWorkspace work;
     const struct {
         const char* name;
         std::vector<std::string> args;
+        std::vector<int> outputChannels;
     } sources[] = {
-        {"surround51.flac", {"-af", "pan=5.1|FL=c0|FR=c0|FC=c0|LFE=c0|BL=c0|BR=c0"}},
-        {"surround71.wav", {"-af", "pan=7.1|FL=c0|FR=c0|FC=c0|LFE=c0|BL=c0|BR=c0|SL=c0|SR=c0"}},
-        {"mono96k.wav", {"-ar", "96000", "-c:a", "pcm_s32le"}},
-        {"u8_11k.wav", {"-ar", "11025", "-c:a", "pcm_u8"}},
-        {"stereo.ogg", {"-ac", "2", "-c:a", "libvorbis"}},
+        {"surround51.flac", {"-af", "pan=5.1|FC=c0"}, {1, 2}},
+        {"surround71.wav", {"-af", "pan=7.1|BL=c0|BR=c0|SL=c0|SR=c0"}, {1, 2}},
+        {"right-only.wav", {"-af", "pan=stereo|FL=0*c0|FR=c0"}, {1}},
+        {"mono96k.wav", {"-ar", "96000", "-c:a", "pcm_s32le"}, {1, 2}},
+        {"u8_11k.wav", {"-ar", "11025", "-c:a", "pcm_u8"}, {1, 2}},
+        {"stereo.ogg", {"-ac", "2", "-c:a", "libvorbis"}, {1, 2}},
     };
     for (const auto& source : sources) {
         std::vector<std::string> args = {"-f", "lavfi", "-i",
@@ -302,12 +306,12 @@ TEST(AcmConversionTest, ConvertsAnyLayoutFormatAndRate) {
         args.insert(args.end(), source.args.begin(), source.args.end());
         args.push_back(work.Path(source.name));
         ASSERT_TRUE(CTestWorkspace::Ffmpeg(args)) << source.name;
-        for (int channels : {1, 2}) {
+        for (int channels : source.outputChannels) {
             const std::string output = work.Path("out.wma");
             std::string log;
             ASSERT_EQ(0, CPipedChild::Run(EngineCommand(work.Path(source.name), "wmav2", output,
-                                                          128, channels, 32000),
-                                            log))
+                                                        128, channels, 32000),
+                                          log))
                 << source.name << "\n"
                 << log;
             CMediaReport report;
@@ -315,7 +319,12 @@ TEST(AcmConversionTest, ConvertsAnyLayoutFormatAndRate) {
             ASSERT_TRUE(report.Read(output, error)) << error;
             EXPECT_EQ(channels, report.m_channels) << source.name;
             EXPECT_EQ(32000, report.m_sampleRate) << source.name;
-            EXPECT_GT(report.m_peak, 0.05) << source.name;
+            ASSERT_EQ(static_cast<size_t>(channels), report.m_channelPeaks.size()) << source.name;
+            for (double peak : report.m_channelPeaks) {
+                // Folding into one channel may only lower the level: a 1/8 tone gives at least
+                // half that.
+                EXPECT_GT(peak, 0.05) << source.name << " to " << channels << " channels";
+            }
             EXPECT_NEAR(32000, report.m_decodedSamples, 4096) << source.name;
         }
     }

@@ -96,9 +96,15 @@ bool CMediaReport::Read(const std::string& path, std::string& error) {
     auto drain = [&]() {
         while (avcodec_receive_frame(codec.get(), frame.get()) >= 0) {
             m_decodedSamples += frame->nb_samples;
-            for (int c = 0; c < frame->ch_layout.nb_channels; ++c) {
+            const int channels = frame->ch_layout.nb_channels;
+            if (m_channelPeaks.size() < static_cast<size_t>(channels)) {
+                m_channelPeaks.resize(static_cast<size_t>(channels), 0.0);
+            }
+            for (int c = 0; c < channels; ++c) {
                 for (int i = 0; i < frame->nb_samples; ++i) {
-                    m_peak = std::max(m_peak, std::fabs(SampleValue(frame.get(), c, i)));
+                    const double value = std::fabs(SampleValue(frame.get(), c, i));
+                    m_channelPeaks[c] = std::max(m_channelPeaks[c], value);
+                    m_peak = std::max(m_peak, value);
                 }
             }
             av_frame_unref(frame.get());

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 /// What libavformat and libavcodec find in a media file: the first audio stream's codec,
 /// rate, channels and bit rate, the container's tags, and, after decoding the whole stream,
@@ -19,7 +20,8 @@ public:
     int64_t m_bitRate = 0;   // the stream's, else the container's
     double m_duration = 0.0; // the container's length in seconds
     int64_t m_decodedSamples = 0;
-    double m_peak = 0.0; // largest absolute sample, 1.0 = full scale
+    double m_peak = 0.0;                // largest absolute sample, 1.0 = full scale
+    std::vector<double> m_channelPeaks; // the same for each channel
     bool m_hasVideo = false;
     std::map<std::string, std::string> m_tags; // container and stream tags, lower-case keys
 };
