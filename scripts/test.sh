@@ -4,6 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 ./scripts/install-deps.sh
+./scripts/format.sh --check
 for variant in normal sanitize; do
     ./scripts/build.sh "$variant"
 done
