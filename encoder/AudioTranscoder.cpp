@@ -59,6 +59,12 @@ bool CAudioTranscoder::FailAv(const std::string& what, int error) {
     return Fail(what + ": " + av::ErrorText(error));
 }
 
+bool CAudioTranscoder::FailEncode(int error) {
+    // The WMA encoder answers "invalid data" when a frame does not fit the asked bit rate.
+    m_bitRateTooLow = error == AVERROR(EINVAL) && m_target.EncoderName() == "wmav2";
+    return FailAv("cannot encode", error);
+}
+
 CAudioTranscoder::Result CAudioTranscoder::Run() {
     if (!CTargetFormat::FromCodecName(m_options.m_codec, m_target)) {
         Fail("unknown output codec \"" + m_options.m_codec + "\"");
@@ -498,7 +504,7 @@ bool CAudioTranscoder::EncodeQueued(bool flush) {
 bool CAudioTranscoder::Encode(AVFrame* frame) {
     int error = avcodec_send_frame(m_encoder.get(), frame);
     if (error < 0 && error != AVERROR_EOF) {
-        return FailAv("cannot encode", error);
+        return FailEncode(error);
     }
     for (;;) {
         error = avcodec_receive_packet(m_encoder.get(), m_packet.get());
@@ -506,7 +512,7 @@ bool CAudioTranscoder::Encode(AVFrame* frame) {
             break;
         }
         if (error < 0) {
-            return FailAv("cannot encode", error);
+            return FailEncode(error);
         }
         m_packet->stream_index = m_outStream->index;
         av_packet_rescale_ts(m_packet.get(), m_encoder->time_base, m_outStream->time_base);

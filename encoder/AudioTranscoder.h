@@ -31,6 +31,10 @@ public:
 
     const std::string& Error() const { return m_error; }
 
+    /// True when the run failed because the encoder refused the audio at the asked bit rate
+    /// (the WMA encoder does so for some very loud audio at low rates).
+    bool BitRateTooLow() const { return m_bitRateTooLow; }
+
 private:
     bool CheckPaths(std::string& mediaPath);
     bool OpenInput(const std::string& mediaPath);
@@ -47,6 +51,7 @@ private:
     bool Finish(COutputFile& output);
     bool Fail(const std::string& message);
     bool FailAv(const std::string& what, int error);
+    bool FailEncode(int error);
     void ReportProgress();
 
     const CAcmOptions& m_options;
@@ -55,6 +60,7 @@ private:
     CTargetFormat m_target;
     AVIOInterruptCB m_interrupt{};
     std::string m_error;
+    bool m_bitRateTooLow = false;
 
     av::InputPtr m_input;
     int m_streamIndex = -1;

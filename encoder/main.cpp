@@ -8,14 +8,19 @@
 #include "ProgressReporter.h"
 #include "QuitWatcher.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
 
 constexpr int kFailureExitCode = 1;
 constexpr int kProgressPeriodMs = 250;
+// Retries with a higher bit rate stop here (the highest rate the window offers for WMA).
+constexpr int64_t kRetryBitRateCeiling = 192000;
 
 int RunInfo(const CAcmOptions& options) {
     CMediaInfo info;
@@ -30,17 +35,8 @@ int RunInfo(const CAcmOptions& options) {
     return 0;
 }
 
-int RunConversion(const CAcmOptions& options) {
-    CProgressReporter progress(stdout);
-    CQuitWatcher watcher;
-    std::string error;
-    if (!watcher.Start([&progress]() { progress.Tick(); }, kProgressPeriodMs, error)) {
-        std::fprintf(stderr, "Error: %s\n", error.c_str());
-        return kFailureExitCode;
-    }
-    CAudioTranscoder transcoder(options, watcher, progress);
-    const CAudioTranscoder::Result result = transcoder.Run();
-    watcher.Stop();
+int ExitCodeOf(CAudioTranscoder::Result result, const CAudioTranscoder& transcoder,
+               CQuitWatcher& watcher) {
     switch (result) {
     case CAudioTranscoder::Result::Done:
         return 0;
@@ -52,6 +48,43 @@ int RunConversion(const CAcmOptions& options) {
     }
     std::fprintf(stderr, "Error: %s\n", transcoder.Error().c_str());
     return kFailureExitCode;
+}
+
+bool IsRegularFile(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::string Kbit(int64_t bitRate) {
+    return std::to_string(bitRate / 1000) + " kbit/s";
+}
+
+int RunConversion(const CAcmOptions& options) {
+    CProgressReporter progress(stdout);
+    CQuitWatcher watcher;
+    std::string error;
+    if (!watcher.Start([&progress]() { progress.Tick(); }, kProgressPeriodMs, error)) {
+        std::fprintf(stderr, "Error: %s\n", error.c_str());
+        return kFailureExitCode;
+    }
+    CAcmOptions attempt = options;
+    for (;;) {
+        CAudioTranscoder transcoder(attempt, watcher, progress);
+        const CAudioTranscoder::Result result = transcoder.Run();
+        if (result == CAudioTranscoder::Result::Failed && transcoder.BitRateTooLow() &&
+            attempt.m_bitRate < kRetryBitRateCeiling && IsRegularFile(options.m_input)) {
+            // The encoder cannot take this audio at the asked rate: use the nearest rate that
+            // it can take, as for any other setting it cannot take.
+            const int64_t next = std::min(attempt.m_bitRate * 2, kRetryBitRateCeiling);
+            progress.PrintLine("Warning: " + options.m_codec + " cannot encode this audio at " +
+                               Kbit(attempt.m_bitRate) + "; using " + Kbit(next));
+            attempt.m_bitRate = next;
+            progress.Update(0, 0.0);
+            continue;
+        }
+        watcher.Stop();
+        return ExitCodeOf(result, transcoder, watcher);
+    }
 }
 
 } // namespace

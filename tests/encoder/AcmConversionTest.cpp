@@ -283,6 +283,27 @@ TEST(AcmConversionTest, AppliesTheVolume) {
     EXPECT_LT(peaks[2], 0.001);
 }
 
+// The WMA encoder refuses some very loud audio at low bit rates ("bitrate too low"); the encoder
+// then takes the nearest rate that works, with one warning, instead of failing the file.
+TEST(AcmConversionTest, LoudAudioThatWmaRefusesAtALowRateStillConverts) {
+    CTestWorkspace work;
+    ASSERT_TRUE(
+        CTestWorkspace::Ffmpeg({"-f", "lavfi", "-i", "anoisesrc=color=white:amplitude=1:duration=2",
+                                "-ac", "2", "-ar", "44100", work.Path("noise.wav")}));
+    const std::string output = work.Path("noise.wma");
+    std::string log;
+    ASSERT_EQ(0, CPipedChild::Run(EngineCommand(work.Path("noise.wav"), "wmav2", output, 32, 2,
+                                                44100, {"-vol", "768"}),
+                                  log))
+        << log;
+    EXPECT_EQ(1, CountOf(log, "Warning: wmav2 cannot encode this audio at 32 kbit/s; using "))
+        << log;
+    CMediaReport report;
+    std::string error;
+    ASSERT_TRUE(report.Read(output, error)) << error;
+    EXPECT_NEAR(2.0, report.m_duration, 0.1);
+}
+
 // Any layout, sample format and rate comes out as the asked channels and rate, with sound in
 // every channel. The surround sources sound only in channels that a downmix must fold into the
 // front pair (taking just the first two channels would give silence).
