@@ -31,36 +31,40 @@ template <typename T> T Nearest(const std::vector<T>& values, T wanted) {
     });
 }
 
-std::string Kbit(int64_t bitRate) {
+// What each codec name of the command line writes: encoder, muxer, file extension.
+struct Known {
+    const char* codec;
+    const char* encoder;
+    const char* muxer;
+    const char* extension;
+};
+
+const Known kKnown[] = {
+    {"wmav2", "wmav2", "asf", ".wma"},
+    {"mp3", "libmp3lame", "mp3", ".mp3"},
+    {"libfaac", "aac", "adts", ".aac"},
+    {"mpeg4aac", "aac", "ipod", ".m4a"},
+};
+
+} // namespace
+
+std::string CTargetFormat::Kbit(int64_t bitRate) {
     char text[32];
     std::snprintf(text, sizeof(text), "%g kbit/s", static_cast<double>(bitRate) / 1000.0);
     return text;
 }
 
-} // namespace
-
 bool CTargetFormat::FromCodecName(const std::string& name, CTargetFormat& target) {
     target.m_codecName = name;
-    if (name == "wmav2") {
-        target.m_encoderName = "wmav2";
-        target.m_muxerName = "asf";
-        target.m_extension = ".wma";
-    } else if (name == "mp3") {
-        target.m_encoderName = "libmp3lame";
-        target.m_muxerName = "mp3";
-        target.m_extension = ".mp3";
-    } else if (name == "libfaac") {
-        target.m_encoderName = "aac";
-        target.m_muxerName = "adts";
-        target.m_extension = ".aac";
-    } else if (name == "mpeg4aac") {
-        target.m_encoderName = "aac";
-        target.m_muxerName = "ipod";
-        target.m_extension = ".m4a";
-    } else {
-        return false;
+    for (const Known& known : kKnown) {
+        if (name == known.codec) {
+            target.m_encoderName = known.encoder;
+            target.m_muxerName = known.muxer;
+            target.m_extension = known.extension;
+            return true;
+        }
     }
-    return true;
+    return false;
 }
 
 CTargetFormat::Settings CTargetFormat::Fit(const Settings& wanted, std::string& warning) const {

@@ -18,6 +18,9 @@ public:
     /// Looks up a "-acodec" name (wmav2, mp3, libfaac, mpeg4aac); false for any other.
     static bool FromCodecName(const std::string& name, CTargetFormat& target);
 
+    /// A bit rate in bit/s as text, such as "32 kbit/s".
+    static std::string Kbit(int64_t bitRate);
+
     const std::string& CodecName() const { return m_codecName; }
     const std::string& EncoderName() const { return m_encoderName; }
     const std::string& MuxerName() const { return m_muxerName; }

@@ -7,6 +7,7 @@
 #include "MediaInfo.h"
 #include "ProgressReporter.h"
 #include "QuitWatcher.h"
+#include "TargetFormat.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -55,10 +56,6 @@ bool IsRegularFile(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-std::string Kbit(int64_t bitRate) {
-    return std::to_string(bitRate / 1000) + " kbit/s";
-}
-
 int RunConversion(const CAcmOptions& options) {
     CProgressReporter progress(stdout);
     CQuitWatcher watcher;
@@ -77,7 +74,8 @@ int RunConversion(const CAcmOptions& options) {
             // it can take, as for any other setting it cannot take.
             const int64_t next = std::min(attempt.m_bitRate * 2, kRetryBitRateCeiling);
             progress.PrintLine("Warning: " + options.m_codec + " cannot encode this audio at " +
-                               Kbit(attempt.m_bitRate) + "; using " + Kbit(next));
+                               CTargetFormat::Kbit(attempt.m_bitRate) + "; using " +
+                               CTargetFormat::Kbit(next));
             attempt.m_bitRate = next;
             progress.Update(0, 0.0);
             continue;
