@@ -1,11 +1,11 @@
 #pragma once
 
-#include <cstdint>
+#include "RunOutcome.h"
 
 struct ConvertRequest;
 struct EncoderSetup;
 
-/// The abstract encoder: what the encoder control and the process runner need of it.
+/// The abstract encoder: what the encoder control needs of it.
 class CEncoderBase {
 public:
     virtual ~CEncoderBase() = default;
@@ -22,7 +22,7 @@ public:
     virtual int bClose() = 0;
     /// Fills the request with the media information of `path`; 1 when its length is known.
     virtual int bGetMediaFileContent(const char* path, ConvertRequest* request) = 0;
-    /// The process runner's events (start, line, stop, end).
-    virtual int OnProcessEvent(int code, intptr_t value, int user) = 0;
     virtual void SetScriptEnabled(int flag) = 0;
+    /// How the last bRun ended.
+    virtual RunOutcome LastRunOutcome() const = 0;
 };

@@ -1,7 +1,6 @@
 #include "CEncoderCntl.h"
 
 #include "CFFmpegEncode.h"
-#include "EventLog.h"
 
 #include <cstdio>
 
@@ -9,15 +8,19 @@ namespace {
 
 constexpr const char* kModuleName = "COMMON\\CEncoderCntl";
 
-void ReportError(const char* format, int line) {
-    char text[128];
-    std::snprintf(text, sizeof text, format, kModuleName, line);
-    ReportEventLog(EVENTLOG_ERROR_TYPE, 1, text);
-}
-
 } // namespace
 
-CEncoderCntl::CEncoderCntl(CEncoderProcess& process) : m_process(process) {}
+CEncoderCntl::CEncoderCntl(EngineOutlets outlets) : m_outlets(outlets), m_process(outlets) {}
+
+CEncoderCntl::~CEncoderCntl() {
+    bRelease();
+}
+
+void CEncoderCntl::ReportError(const char* format, int line) {
+    char text[128];
+    std::snprintf(text, sizeof text, format, kModuleName, line);
+    m_outlets.eventLog.ReportEventLog(EVENTLOG_ERROR_TYPE, 1, text);
+}
 
 int CEncoderCntl::bCreate(const EncoderSetup* setup) {
     if (!setup) {
@@ -28,7 +31,7 @@ int CEncoderCntl::bCreate(const EncoderSetup* setup) {
             // A second create replaces the encoder instead of leaking the first.
             bRelease();
         }
-        m_pEncoder = new CFFmpegEncode(m_process);
+        m_pEncoder = std::make_unique<CFFmpegEncode>(m_process, m_outlets);
         return m_pEncoder->bSetup(setup);
     } catch (...) {
         return 0;
@@ -43,6 +46,7 @@ int CEncoderCntl::bGetMediaFileContent(const char* path, ConvertRequest* request
 }
 
 int CEncoderCntl::bDoConvert(ConvertRequest* request) {
+    m_outcome = RunOutcome::None;
     if (!request) {
         ReportError("Module:%s,Line:%d,pointer is NULL ", 108);
         return 0;
@@ -51,14 +55,20 @@ int CEncoderCntl::bDoConvert(ConvertRequest* request) {
         return 0;
     }
     try {
+        m_outcome = RunOutcome::Failed;
+        // A refused request is a failure: the output file of an earlier run must not pass for it.
         if (m_pEncoder->bPrepare(request) != 1) {
-            // Nothing to run; the batch judges the row by its output file.
-            return 1;
+            return 0;
         }
-        return m_pEncoder->bRun(request->szOutputFile, request->nTargetType);
+        int result = m_pEncoder->bRun(request->szOutputFile, request->nTargetType);
+        m_outcome = m_pEncoder->LastRunOutcome();
+        if (result != 1 && m_outcome == RunOutcome::Converted) {
+            m_outcome = RunOutcome::Failed;
+        }
+        return result;
     } catch (...) {
         ReportError("Module:%s,Line:%d,bDoConvert raise exception", 173);
-        ReportEventLog(EVENTLOG_ERROR_TYPE, 1, "");
+        m_outlets.eventLog.ReportEventLog(EVENTLOG_ERROR_TYPE, 1, "");
         return 0;
     }
 }
@@ -76,9 +86,18 @@ int CEncoderCntl::bStop() {
 
 int CEncoderCntl::bRelease() {
     if (m_pEncoder) {
+        // The runner must not reach the encoder once it is gone.
+        m_process.ForgetOwner();
         m_pEncoder->bClose();
-        delete m_pEncoder;
-        m_pEncoder = nullptr;
+        m_pEncoder.reset();
     }
     return 1;
+}
+
+RunOutcome CEncoderCntl::LastRunOutcome() const {
+    return m_outcome;
+}
+
+void CEncoderCntl::SetAlertHandler(std::function<void(const char*)> handler) {
+    m_process.SetAlertHandler(std::move(handler));
 }

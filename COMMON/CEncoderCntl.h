@@ -1,30 +1,48 @@
 #pragma once
 
+#include "CEncoderProcess.h"
+#include "EngineOutlets.h"
+#include "RunOutcome.h"
+
+#include <functional>
+#include <memory>
+
 struct ConvertRequest;
 struct EncoderSetup;
 class CEncoderBase;
-class CEncoderProcess;
 
 /// The engine's face towards the window: creates the encoder, probes added files, runs one
 /// conversion per row on the batch worker, stops the running one and releases the encoder.
+/// It owns its process runner and its encoder; several engines may convert at the same time.
 class CEncoderCntl {
 public:
-    /// `process` is the program's one process runner; it must outlive this object.
-    explicit CEncoderCntl(CEncoderProcess& process);
-    /// Does not delete the encoder: the owner calls bRelease.
-    ~CEncoderCntl() = default;
+    /// The outlets receive this engine's trace and event-log messages; they must outlive it.
+    explicit CEncoderCntl(EngineOutlets outlets);
+    ~CEncoderCntl();
     CEncoderCntl(const CEncoderCntl&) = delete;
     CEncoderCntl& operator=(const CEncoderCntl&) = delete;
 
     int bCreate(const EncoderSetup* setup);
     int bGetMediaFileContent(const char* path, ConvertRequest* request);
+    /// Converts one request. 1 when the encoder converted it, or when Stop ended the run (then
+    /// LastRunOutcome says Stopped); 0 when it was refused, could not run or failed.
     int bDoConvert(ConvertRequest* request);
     int bStop();
     int bRelease();
 
-    CEncoderBase* Encoder() const { return m_pEncoder; }
+    /// How the last bDoConvert ended.
+    RunOutcome LastRunOutcome() const;
+
+    /// How an unexpected failure while following the encoder is shown (the text "ERROR").
+    void SetAlertHandler(std::function<void(const char* text)> handler);
+
+    CEncoderBase* Encoder() const { return m_pEncoder.get(); }
 
 private:
-    CEncoderProcess& m_process;
-    CEncoderBase* m_pEncoder = nullptr;
+    void ReportError(const char* format, int line);
+
+    EngineOutlets m_outlets;
+    CEncoderProcess m_process; // made before the encoder and gone after it
+    std::unique_ptr<CEncoderBase> m_pEncoder;
+    RunOutcome m_outcome = RunOutcome::None;
 };

@@ -1,10 +1,8 @@
 #include "CEncoderProcess.h"
 
-#include "CEncoderBase.h"
-#include "EncoderEvents.h"
-#include "EventLog.h"
+#include "EncoderExecutable.h"
 #include "OutputLineCutter.h"
-#include "TraceLog.h"
+#include "ProcessEvents.h"
 #include "WindowsCommandLine.h"
 
 #include <cerrno>
@@ -12,10 +10,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <memory>
 #include <poll.h>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
@@ -37,7 +33,7 @@ void IgnoreBrokenPipes() {
 
 } // namespace
 
-CEncoderProcess::CEncoderProcess() {
+CEncoderProcess::CEncoderProcess(EngineOutlets outlets) : m_outlets(outlets) {
     IgnoreBrokenPipes();
     m_alert = [](const char* text) { std::fprintf(stderr, "%s\n", text); };
 }
@@ -47,12 +43,15 @@ CEncoderProcess::~CEncoderProcess() {
     CloseDescriptor(m_outputFd);
 }
 
-void CEncoderProcess::Init(const std::string& commandLine, CEncoderBase* owner, int user) {
+void CEncoderProcess::Init(const std::string& commandLine, ProcessEvents* owner) {
     m_commandLine = commandLine;
     m_owner = owner;
-    m_user = user;
     m_bStopped = 0;
     m_stopAskedAt = 0;
+}
+
+void CEncoderProcess::ForgetOwner() {
+    m_owner = nullptr;
 }
 
 void CEncoderProcess::SetAlertHandler(std::function<void(const char*)> handler) {
@@ -60,7 +59,8 @@ void CEncoderProcess::SetAlertHandler(std::function<void(const char*)> handler) 
 }
 
 int CEncoderProcess::bStart() {
-    CEncoderBase* owner = m_owner;
+    ProcessEvents* owner = m_owner;
+    ProcessResult result;
     int output[2];
     int input[2];
     if (int err = MakePipe(output)) {
@@ -75,15 +75,19 @@ int CEncoderProcess::bStart() {
     }
 
     // Standard output and standard error share one pipe, so both arrive in the order written.
-    int err = m_child.Start(SplitCommandLine(m_commandLine), input[0], output[1], output[1]);
+    int err =
+        m_child.Start(SplitCommandLine(m_commandLine), input[0], output[1], output[1], &m_launcher);
     if (err != 0) {
         CloseDescriptor(output[0]);
         CloseDescriptor(output[1]);
         CloseDescriptor(input[0]);
         CloseDescriptor(input[1]);
         if (owner) {
-            owner->OnProcessEvent(ENCODER_EVENT_END, err, m_user);
+            result.nStartError = err;
+            result.bStopped = m_bStopped == 1;
+            owner->OnProcessEnd(result);
         }
+        m_bStopped = 0;
         errno = err;
         return 0;
     }
@@ -104,13 +108,13 @@ int CEncoderProcess::bStart() {
     CloseDescriptor(input[0]);
     try {
         if (owner) {
-            owner->OnProcessEvent(ENCODER_EVENT_START, m_child.Pid(), m_user);
+            owner->OnProcessStart(m_child.Pid());
         }
     } catch (...) {
         AbandonChild();
         return 1;
     }
-    ReadOutput();
+    ReadOutput(owner);
     return 1;
 }
 
@@ -128,14 +132,6 @@ void CEncoderProcess::AbandonChild() {
     m_child.Terminate(1000);
     m_bStopped = 0;
     m_stopAskedAt = 0;
-}
-
-void CEncoderProcess::DeliverLine(std::string&& line) {
-    TraceWrite(line.c_str());
-    if (CEncoderBase* owner = m_owner) {
-        auto* text = new std::string(std::move(line));
-        owner->OnProcessEvent(ENCODER_EVENT_LINE, reinterpret_cast<intptr_t>(text), m_user);
-    }
 }
 
 void CEncoderProcess::EndStoppedChildIfDue() {
@@ -160,18 +156,26 @@ void CEncoderProcess::CloseInput() {
     CloseDescriptor(m_inputFd);
 }
 
-int CEncoderProcess::ReadOutput() {
+int CEncoderProcess::ReadOutput(ProcessEvents* owner) {
     // The trace gets the command line without the executable path and the access token.
     size_t token = m_commandLine.find(kEncoderAccessToken);
     std::string shown = (token == std::string::npos)
                             ? m_commandLine
                             : m_commandLine.substr(token + std::strlen(kEncoderAccessToken));
-    TraceWrite((shown + "\r\n").c_str());
+    m_outlets.trace.TraceWrite((shown + "\r\n").c_str());
+
+    // Each line reaches the trace whole and with its line end, in one write, so that the lines
+    // of engines running side by side never mix.
+    auto deliver = [this, owner](const std::string& line) {
+        m_outlets.trace.TraceWrite((line + "\n").c_str());
+        if (owner) {
+            owner->OnProcessLine(line);
+        }
+    };
 
     OutputLineCutter cutter;
-    int endValue = 0;
+    ProcessResult result;
     try {
-        bool readFailed = false;
         bool childGone = false;
         char buffer[1024 + 1];
         for (;;) {
@@ -191,8 +195,7 @@ int CEncoderProcess::ReadOutput() {
                 continue;
             }
             if (ready < 0) {
-                endValue = errno;
-                readFailed = true;
+                result.nReadError = errno;
                 break;
             }
             ssize_t n = read(m_outputFd, buffer, 1024);
@@ -200,8 +203,7 @@ int CEncoderProcess::ReadOutput() {
                 continue;
             }
             if (n < 0) {
-                endValue = errno;
-                readFailed = true;
+                result.nReadError = errno;
                 break;
             }
             if (n == 0) {
@@ -209,17 +211,16 @@ int CEncoderProcess::ReadOutput() {
             }
             buffer[n] = '\0';
             cutter.Feed(buffer, static_cast<size_t>(n),
-                        [this](std::string&& line) { DeliverLine(std::move(line)); });
+                        [&deliver](std::string&& line) { deliver(line); });
         }
 
         std::string pending = cutter.TakePending();
-        std::string copy = pending;
         if (!pending.empty()) {
-            DeliverLine(std::move(pending));
+            deliver(pending);
         }
-        if (readFailed && !copy.empty()) {
-            std::string text = "Module:CFFMPEGENCODER,Line:PostMessage,Error Info :" + copy;
-            ReportEventLog(EVENTLOG_ERROR_TYPE, 1, text.c_str());
+        if (result.nReadError != 0 && !pending.empty()) {
+            std::string text = "Module:CFFMPEGENCODER,Line:PostMessage,Error Info :" + pending;
+            m_outlets.eventLog.ReportEventLog(EVENTLOG_ERROR_TYPE, 1, text.c_str());
         }
     } catch (...) {
         AbandonChild();
@@ -229,13 +230,13 @@ int CEncoderProcess::ReadOutput() {
     WaitForChild();
     CloseInput();
     CloseDescriptor(m_outputFd);
-    if (m_bStopped != 1) {
-        if (CEncoderBase* owner = m_owner) {
-            try {
-                owner->OnProcessEvent(ENCODER_EVENT_END, endValue, m_user);
-            } catch (...) {
-                m_alert("ERROR");
-            }
+    result.nWaitStatus = m_child.Status();
+    result.bStopped = m_bStopped == 1;
+    if (owner) {
+        try {
+            owner->OnProcessEnd(result);
+        } catch (...) {
+            m_alert("ERROR");
         }
     }
     m_bStopped = 0;
@@ -244,16 +245,13 @@ int CEncoderProcess::ReadOutput() {
 }
 
 int CEncoderProcess::Stop() {
-    CEncoderBase* owner = m_owner;
-    if (!owner) {
+    if (!m_owner) {
         return 0;
     }
     m_bStopped = 1;
-    {
-        std::lock_guard<std::mutex> lock(m_inputMutex);
-        if (m_inputFd >= 0) {
-            WriteQuitKey();
-        }
+    std::lock_guard<std::mutex> lock(m_inputMutex);
+    if (m_inputFd >= 0) {
+        WriteQuitKey();
     }
-    return owner->OnProcessEvent(ENCODER_EVENT_STOP, 0, m_user);
+    return 1;
 }

@@ -2,9 +2,7 @@
 
 #include "CEncoderProcess.h"
 #include "EncoderCommandLine.h"
-#include "EncoderEvents.h"
 #include "EncoderInfoProbe.h"
-#include "EventLog.h"
 #include "InputScript.h"
 #include "MediaProbe.h"
 #include "ProgressParser.h"
@@ -12,7 +10,7 @@
 
 #include <cstdio>
 #include <cstring>
-#include <memory>
+#include <filesystem>
 
 namespace {
 
@@ -34,17 +32,51 @@ void TerminateTexts(ConvertRequest& request) {
     request.szEndTime[sizeof request.szEndTime - 1] = '\0';
 }
 
-void ReportOutputLine(const char* line) {
-    std::string text(line);
-    char head[64];
-    std::snprintf(head, sizeof head, "Module:%x,Line:%s,Error Info :", kOutputModuleCode,
-                  "PostMessage");
-    ReportEventLog(EVENTLOG_ERROR_TYPE, 1, (head + text).c_str());
+// The source as the encoder is to find it from the input script: the script lives in another
+// folder than the one a relative name is meant from.
+std::string AbsoluteSource(const std::string& source) {
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(source, error);
+    return error ? source : absolute.string();
+}
+
+// How an encoder run ended, in words for the trace.
+std::string DescribeFailure(const ProcessResult& result) {
+    if (result.nStartError != 0) {
+        return std::string("the encoder could not be started: ") +
+               std::strerror(result.nStartError);
+    }
+    if (result.nReadError != 0) {
+        return std::string("the encoder's output could not be read: ") +
+               std::strerror(result.nReadError);
+    }
+    if (result.nWaitStatus == -1) {
+        return "the encoder's end could not be observed";
+    }
+    if (WIFSIGNALED(result.nWaitStatus)) {
+        return "the encoder was ended by signal " + std::to_string(WTERMSIG(result.nWaitStatus));
+    }
+    return "the encoder ended with exit code " + std::to_string(WEXITSTATUS(result.nWaitStatus));
 }
 
 } // namespace
 
-CFFmpegEncode::CFFmpegEncode(CEncoderProcess& process) : m_process(process) {}
+CFFmpegEncode::CFFmpegEncode(CEncoderProcess& process, EngineOutlets outlets)
+    : m_process(process), m_outlets(outlets) {}
+
+void CFFmpegEncode::ReportOutputLine(const char* line) {
+    std::string text(line);
+    char head[64];
+    std::snprintf(head, sizeof head, "Module:%x,Line:%s,Error Info :", kOutputModuleCode,
+                  "PostMessage");
+    m_outlets.eventLog.ReportEventLog(EVENTLOG_ERROR_TYPE, 1, (head + text).c_str());
+}
+
+int CFFmpegEncode::Refuse(const std::string& reason) {
+    m_outlets.trace.TraceWrite(("Not converted: " + reason + "\n").c_str());
+    m_outcome = RunOutcome::Failed;
+    return 0;
+}
 
 int CFFmpegEncode::bReserved1(void*, void*, void*) {
     return 1;
@@ -84,27 +116,37 @@ int CFFmpegEncode::bPrepare(ConvertRequest* request) {
         m_commandLine.clear();
         m_request = *request;
         m_bFailed = 0;
+        m_outcome = RunOutcome::None;
         TerminateTexts(m_request);
-
-        std::string input(m_request.szSourceFile, strnlen(m_request.szSourceFile, 1024));
-        if (request->bUseScript == 1) {
-            request->bUseScript = m_bScriptEnabled;
-            if (m_bScriptEnabled == 1 &&
-                bWriteScript(m_request.szScriptFile, m_request.szSourceFile) == 1) {
-                input.assign(m_request.szScriptFile, strnlen(m_request.szScriptFile, 1024));
-            }
-        }
 
         const TargetInfo* target = FindTarget(m_request.nTargetType);
         if (!target) {
-            return 0;
+            return Refuse("the target code " + std::to_string(m_request.nTargetType) +
+                          " names no output format");
         }
+
+        std::string input(m_request.szSourceFile);
+        if (request->bUseScript == 1) {
+            request->bUseScript = m_bScriptEnabled;
+            if (m_bScriptEnabled == 1 && ScriptVariantFor(input.c_str()) != ScriptVariant::None) {
+                // The script holds the name on one line between quotes.
+                if (input.find_first_of("\r\n") != std::string::npos) {
+                    return Refuse("the name of \"" + input +
+                                  "\" holds a line break, which the input script cannot carry");
+                }
+                std::string source = AbsoluteSource(input);
+                if (bWriteScript(m_request.szScriptFile, source.c_str()) == 1) {
+                    input = m_request.szScriptFile;
+                }
+            }
+        }
+
         m_commandLine = BuildConvertCommandLine(m_request, m_szAppDir, input, *target);
         AppendExtension(request->szOutputFile, target->szExtension);
 
         std::string tail = LoggableCommandTail(m_commandLine);
         if (!tail.empty()) {
-            ReportEventLog(EVENTLOG_INFORMATION_TYPE, 3, tail.c_str());
+            m_outlets.eventLog.ReportEventLog(EVENTLOG_INFORMATION_TYPE, 3, tail.c_str());
         }
         return 1;
     } catch (...) {
@@ -112,17 +154,20 @@ int CFFmpegEncode::bPrepare(ConvertRequest* request) {
         std::snprintf(text, sizeof text,
                       "Module:%s,Line:%d,Unable to get output video convert interface", kModuleName,
                       289);
-        ReportEventLog(EVENTLOG_ERROR_TYPE, 1, text);
+        m_outlets.eventLog.ReportEventLog(EVENTLOG_ERROR_TYPE, 1, text);
         return 0;
     }
 }
 
 int CFFmpegEncode::bRun(const char*, int) {
-    m_process.Init(m_commandLine, this, 0);
-    if (m_process.bStart() != 1) {
+    // Until the end of the run says otherwise, it failed: a run abandoned after an unexpected
+    // error never reports its end.
+    m_outcome = RunOutcome::Failed;
+    m_process.Init(m_commandLine, this);
+    if (m_process.bStart() != 1 || m_bFailed) {
         return 0;
     }
-    return m_bFailed ? 0 : 1;
+    return m_outcome == RunOutcome::Failed ? 0 : 1;
 }
 
 int CFFmpegEncode::bStop() {
@@ -133,41 +178,46 @@ int CFFmpegEncode::bStop() {
     return 1;
 }
 
-int CFFmpegEncode::OnProcessEvent(int code, intptr_t value, int) {
-    switch (code) {
-    case ENCODER_EVENT_LINE:
-        return OnOutputLine(value);
-    case ENCODER_EVENT_END:
-        try {
-            if (m_pfnProgress) {
-                m_pfnProgress(100, m_pUser);
-            }
-        } catch (...) {
-            return 0;
+void CFFmpegEncode::OnProcessStart(pid_t) {}
+
+void CFFmpegEncode::OnProcessEnd(const ProcessResult& result) {
+    if (result.bStopped) {
+        // The bar stays where it was; the batch converts the source again another time.
+        m_outcome = RunOutcome::Stopped;
+        return;
+    }
+    if (!result.ExitedCleanly()) {
+        // Neither 100 nor "Complete": an output left by an earlier run must not pass for this one.
+        m_outcome = RunOutcome::Failed;
+        m_outlets.trace.TraceWrite(
+            ("Conversion failed: " + DescribeFailure(result) + "\n").c_str());
+        return;
+    }
+    m_outcome = RunOutcome::Converted;
+    try {
+        if (m_pfnProgress) {
+            m_pfnProgress(100, m_pUser);
         }
-        return m_bFailed ? 0 : 1;
-    default:
-        return 1;
+    } catch (...) {
+        m_bFailed = 1;
     }
 }
 
-int CFFmpegEncode::OnOutputLine(intptr_t value) {
-    std::unique_ptr<std::string> line(reinterpret_cast<std::string*>(value));
-    if (!line || line->empty() || (*line)[0] == '\0') {
-        return m_bFailed ? 0 : 1;
+void CFFmpegEncode::OnProcessLine(const std::string& line) {
+    if (line.empty() || line[0] == '\0') {
+        return;
     }
     // Lines are parsed by their first 511 characters.
     char buffer[512];
-    size_t length = strnlen(line->c_str(), sizeof buffer - 1);
-    std::memcpy(buffer, line->c_str(), length);
+    size_t length = strnlen(line.c_str(), sizeof buffer - 1);
+    std::memcpy(buffer, line.c_str(), length);
     buffer[length] = '\0';
-    line.reset();
     try {
         int seconds = 0;
         if (!ParseProgressSeconds(buffer, m_request.bHasVideo, &seconds)) {
             // Everything the encoder prints besides progress goes to the event log.
             ReportOutputLine(buffer);
-            return m_bFailed ? 0 : 1;
+            return;
         }
         double duration = m_request.bHasVideo ? m_request.dMediaDuration : m_request.dDuration;
         int percent = ProgressPercent(seconds, duration);
@@ -181,9 +231,7 @@ int CFFmpegEncode::OnOutputLine(intptr_t value) {
     } catch (...) {
         m_bFailed = 1;
         ReportOutputLine(buffer);
-        return 0;
     }
-    return m_bFailed ? 0 : 1;
 }
 
 int CFFmpegEncode::bProbeWithEncoder(const char* path, int32_t* length, int32_t* width,
@@ -231,6 +279,6 @@ int CFFmpegEncode::bGetMediaFileContent(const char* path, ConvertRequest* reques
     char text[80];
     std::snprintf(text, sizeof text, "Module:%x,bGetMediaFileContent raise exception",
                   kOutputModuleCode);
-    ReportEventLog(EVENTLOG_ERROR_TYPE, 1, text);
+    m_outlets.eventLog.ReportEventLog(EVENTLOG_ERROR_TYPE, 1, text);
     return 0;
 }

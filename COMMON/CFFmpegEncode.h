@@ -3,6 +3,8 @@
 #include "CEncoderBase.h"
 #include "ConvertRequest.h"
 #include "EncoderSetup.h"
+#include "EngineOutlets.h"
+#include "ProcessEvents.h"
 
 #include <string>
 
@@ -10,9 +12,10 @@ class CEncoderProcess;
 
 /// The encoder behind the encoder control: builds the command line for a request, runs it
 /// through the process runner, turns the encoder's output into progress, and probes media files.
-class CFFmpegEncode : public CEncoderBase {
+class CFFmpegEncode : public CEncoderBase, public ProcessEvents {
 public:
-    explicit CFFmpegEncode(CEncoderProcess& process);
+    /// `process` is the engine's runner and must outlive the encoder, as must the outlets.
+    CFFmpegEncode(CEncoderProcess& process, EngineOutlets outlets);
 
     int bReserved1(void* a, void* b, void* c) override;
     int bReserved2(void* a, void* b) override;
@@ -22,8 +25,8 @@ public:
     int bSetup(const EncoderSetup* setup) override;
     int bClose() override;
     int bGetMediaFileContent(const char* path, ConvertRequest* request) override;
-    int OnProcessEvent(int code, intptr_t value, int user) override;
     void SetScriptEnabled(int flag) override;
+    RunOutcome LastRunOutcome() const override { return m_outcome; }
 
     /// The "-info" probe through the encoder executable.
     int bProbeWithEncoder(const char* path, int32_t* length, int32_t* width, int32_t* height,
@@ -32,14 +35,25 @@ public:
     /// The command line built by the last bPrepare.
     const std::string& CommandLine() const { return m_commandLine; }
 
+    // The runner's events of a run started by bRun.
+    void OnProcessStart(pid_t pid) override;
+    /// One line of the encoder's output: progress, or a report to the event log.
+    void OnProcessLine(const std::string& line) override;
+    /// 100 and success only for an encoder that exited cleanly; a stopped run stays where it was.
+    void OnProcessEnd(const ProcessResult& result) override;
+
 private:
-    int OnOutputLine(intptr_t value);
     int ProbeThroughEncoder(const char* path, ConvertRequest* request);
+    void ReportOutputLine(const char* line);
+    /// Refuses the request with a reason that the trace keeps for the user.
+    int Refuse(const std::string& reason);
 
     CEncoderProcess& m_process;
+    EngineOutlets m_outlets;
     ConvertRequest m_request{};
     std::string m_commandLine;
     int m_bFailed = 0;
+    RunOutcome m_outcome = RunOutcome::None;
     int m_bScriptEnabled = 1;
     char m_szAppDir[1024] = {};
     ProgressCallback m_pfnProgress = nullptr;

@@ -1,7 +1,7 @@
 #include "EncoderCommandLine.h"
 
 #include "ConvertRequest.h"
-#include "EncoderEvents.h"
+#include "EncoderExecutable.h"
 #include "TargetCodes.h"
 #include "TextScan.h"
 #include "WindowsCommandLine.h"

@@ -1,6 +1,8 @@
 #include "MediaProbe.h"
 
 #include <memory>
+#include <mutex>
+#include <string>
 #include <sys/stat.h>
 
 extern "C" {
@@ -70,12 +72,19 @@ int ProbeMediaStreams(const char* path, double* length, int32_t* video, int32_t*
         return AVERROR(ENOENT);
     }
 
-    // The probe runs on the window thread for every added file; the libraries' chatter about
-    // odd files is of no use there.
-    av_log_set_level(AV_LOG_QUIET);
+    // The probe runs for every added file; the libraries' chatter about odd files is of no use
+    // there. The level is the process's, so it is set once.
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
 
+    // The path names a local file, never a protocol ("concat:", "http:" ...), and nothing the
+    // file refers to is opened over another protocol either.
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
     AVFormatContext* raw = nullptr;
-    int result = avformat_open_input(&raw, path, nullptr, nullptr);
+    int result =
+        avformat_open_input(&raw, (std::string("file:") + path).c_str(), nullptr, &options);
+    av_dict_free(&options);
     if (result < 0) {
         return result;
     }

@@ -4,11 +4,12 @@
 //   qel-audio-converter [output folder]     (default: ./qel-output)
 #include "AppFolder.h"
 #include "CEncoderCntl.h"
-#include "CEncoderProcess.h"
 #include "ConvertRequest.h"
 #include "EncoderSetup.h"
 #include "InputScript.h"
+#include "SystemLogOutlet.h"
 #include "TargetCodes.h"
+#include "TraceFileOutlet.h"
 #include "TraceLog.h"
 
 #include <cmath>
@@ -75,8 +76,9 @@ int main(int argc, char** argv) {
     }
 
     OpenTrace();
-    CEncoderProcess process;
-    CEncoderCntl encoder(process);
+    TraceFileOutlet trace;
+    SystemLogOutlet eventLog;
+    CEncoderCntl encoder({trace, eventLog});
     EncoderSetup setup{};
     setup.bScriptEnabled = 1;
     setup.pfnProgress = ShowProgress;

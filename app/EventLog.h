@@ -1,12 +1,11 @@
 #pragma once
 
+#include "EventLogOutlet.h"
+
 #include <functional>
 
 // The engine's short diagnostic messages go to the system event log under the source "test".
 // The outlet is a replaceable sink so that tests (or another front end) can capture them.
-
-constexpr int EVENTLOG_ERROR_TYPE = 1;
-constexpr int EVENTLOG_INFORMATION_TYPE = 4;
 
 /// Receives one event: type, event id and the text (may be null). Returns 1 when reported.
 using EventLogSink = std::function<int(int type, int id, const char* text)>;

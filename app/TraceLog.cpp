@@ -8,14 +8,15 @@
 
 namespace {
 
-// The one process-wide trace stream. Only the encoder runs write to it, one at a time; the mutex
-// makes opening and closing safe against a write from the batch worker.
+// The one process-wide trace stream. Engines running side by side write to it; the mutex keeps
+// each write whole and makes opening and closing safe against a write from a worker.
 std::mutex s_traceMutex;
 FILE* s_trace = nullptr;
 std::string s_tracePath;
 
 void OpenLocked(const std::string& path) {
-    s_trace = std::fopen(path.c_str(), "w");
+    // Close-on-exec: the encoder children must not hold the trace open.
+    s_trace = std::fopen(path.c_str(), "we");
     s_tracePath = s_trace ? path : std::string();
 }
 

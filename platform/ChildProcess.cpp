@@ -1,5 +1,7 @@
 #include "ChildProcess.h"
 
+#include "ProcessLauncher.h"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -76,7 +78,7 @@ ChildProcess::~ChildProcess() {
 }
 
 int ChildProcess::Start(const std::vector<std::string>& argv, int stdinFd, int stdoutFd,
-                        int stderrFd) {
+                        int stderrFd, ProcessLauncher* launcher) {
     if (argv.empty() || argv[0].empty()) {
         return ENOENT;
     }
@@ -111,7 +113,15 @@ int ChildProcess::Start(const std::vector<std::string>& argv, int stdinFd, int s
     posix_spawnattr_setflags(&setup.m_attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
     pid_t pid = -1;
-    int err = posix_spawn(&pid, args[0], &setup.m_actions, &setup.m_attr, args.data(), environ);
+    int err = 0;
+    auto spawn = [&] {
+        err = posix_spawn(&pid, args[0], &setup.m_actions, &setup.m_attr, args.data(), environ);
+    };
+    if (launcher) {
+        launcher->Run(spawn);
+    } else {
+        spawn();
+    }
     if (err != 0) {
         return err;
     }

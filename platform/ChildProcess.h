@@ -4,6 +4,8 @@
 #include <sys/types.h>
 #include <vector>
 
+class ProcessLauncher;
+
 /// A child process started from an argument vector with chosen standard streams; the object reaps
 /// it, so no child it started is ever left as a zombie.
 class ChildProcess {
@@ -15,8 +17,10 @@ public:
 
     /// Starts argv[0] (a path; no search) with the given descriptors as its standard input,
     /// output and error; -1 for standard input means /dev/null. Signals the parent ignores are
-    /// restored to their defaults in the child. Returns 0, or the errno of the failure.
-    int Start(const std::vector<std::string>& argv, int stdinFd, int stdoutFd, int stderrFd);
+    /// restored to their defaults in the child. With a launcher the child is created on the
+    /// launcher's thread and gets that thread's scheduling. Returns 0, or the errno of the failure.
+    int Start(const std::vector<std::string>& argv, int stdinFd, int stdoutFd, int stderrFd,
+              ProcessLauncher* launcher = nullptr);
 
     pid_t Pid() const { return m_pid; }
     bool Started() const { return m_pid > 0; }

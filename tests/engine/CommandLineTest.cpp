@@ -2,7 +2,7 @@
 #include "CFFmpegEncode.h"
 #include "ConvertRequest.h"
 #include "EncoderCommandLine.h"
-#include "EncoderEvents.h"
+#include "EncoderExecutable.h"
 #include "EngineTestSupport.h"
 #include "TargetCodes.h"
 #include "WindowsCommandLine.h"
@@ -15,18 +15,7 @@ namespace {
 void NoProgress(int, void*) {}
 
 ConvertRequest AudioRequest(int target) {
-    ConvertRequest request{};
-    request.dBitrate = 128;
-    request.dSampleRate = 44100;
-    request.nChannels = 2;
-    request.nVolume = 256;
-    request.bHasAudio = 1;
-    request.nTargetType = target;
-    std::strcpy(request.szSourceFile, "/music/in put.wav");
-    std::strcpy(request.szOutputFile, "/out//in put");
-    std::strcpy(request.szStartTime, "00:00:00");
-    std::strcpy(request.szEndTime, "00:03:35");
-    return request;
+    return SampleRequest(target, "/music/in put.wav", "/out//in put", 216, "00:03:35");
 }
 
 /// An encoder set up with the application folder "/app/".
@@ -40,9 +29,9 @@ protected:
         ASSERT_EQ(1, m_encoder.bSetup(&setup));
     }
 
-    CEncoderProcess m_process;
-    CFFmpegEncode m_encoder{m_process};
-    EventCapture m_events;
+    CapturingOutlets m_events;
+    CEncoderProcess m_process{m_events.Outlets()};
+    CFFmpegEncode m_encoder{m_process, m_events.Outlets()};
 };
 
 TEST_F(CommandLineTest, EachTargetGivesItsExactLine) {

@@ -1,15 +1,14 @@
 #include "CEncoderCntl.h"
-#include "CEncoderProcess.h"
 #include "ConvertRequest.h"
 #include "EncoderSetup.h"
 #include "EngineTestSupport.h"
 #include "TargetCodes.h"
-#include "TraceLog.h"
 
 #include <atomic>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <unistd.h>
 
@@ -19,43 +18,42 @@ namespace {
 class EncoderControlTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        OpenTraceAt(m_app.File("qel.dbg"));
         ASSERT_EQ(0,
                   symlink((BinFolder() + "fake_encoder").c_str(), m_app.File("acm.exe").c_str()));
+        ASSERT_EQ(1, m_control.bCreate(&m_setup));
+    }
+    void TearDown() override {
+        m_control.bRelease();
+        EXPECT_TRUE(NoChildrenLeft());
+    }
+    EncoderSetup MakeSetup() {
         EncoderSetup setup{};
         setup.bScriptEnabled = 1;
         setup.pfnProgress = ProgressRecorder::Callback;
         setup.pUser = &m_progress;
         std::strcpy(setup.szAppDir, m_app.Path().c_str());
-        ASSERT_EQ(1, m_control.bCreate(&setup));
-    }
-    void TearDown() override {
-        m_control.bRelease();
-        CloseTrace();
-        EXPECT_TRUE(NoChildrenLeft());
+        return setup;
     }
     void Script(const std::string& text) { WriteFile(m_app.File("script"), text); }
     ConvertRequest Request(int target) {
-        ConvertRequest request{};
-        request.dBitrate = 128;
-        request.dSampleRate = 44100;
-        request.nChannels = 2;
-        request.nVolume = 256;
-        request.bHasAudio = 1;
-        request.dDuration = 201;
-        request.nTargetType = target;
-        std::strcpy(request.szSourceFile, "/music/song.wav");
-        std::strcpy(request.szOutputFile, (m_app.Path() + "song").c_str());
-        std::strcpy(request.szStartTime, "00:00:00");
-        std::strcpy(request.szEndTime, "00:03:20");
-        return request;
+        return SampleRequest(target, "/music/song.wav", m_app.Path() + "song", 201, "00:03:20");
+    }
+    /// Calls bStop from another thread once the first progress value has arrived.
+    std::thread StopAfterFirstProgress() {
+        return std::thread([this] {
+            for (int i = 0; i < 1000 && m_progress.Values().empty(); ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            m_control.bStop();
+        });
     }
 
     TempDir m_app;
     ScopedEnv m_env{"FAKE_ENCODER_SCRIPT", m_app.File("script")};
     ProgressRecorder m_progress;
-    CEncoderProcess m_process;
-    CEncoderCntl m_control{m_process};
+    EncoderSetup m_setup = MakeSetup();
+    CapturingOutlets m_outlets;
+    CEncoderCntl m_control{m_outlets.Outlets()};
 };
 
 TEST_F(EncoderControlTest, ConversionReportsProgressAndWritesTheOutput) {
@@ -63,71 +61,120 @@ TEST_F(EncoderControlTest, ConversionReportsProgressAndWritesTheOutput) {
            "touch-output\n");
     ConvertRequest request = Request(TARGET_MP3);
     EXPECT_EQ(1, m_control.bDoConvert(&request));
+    EXPECT_EQ(RunOutcome::Converted, m_control.LastRunOutcome());
     EXPECT_EQ((std::vector<int>{24, 49, 100}), m_progress.Values());
     EXPECT_STREQ((m_app.Path() + "song.mp3").c_str(), request.szOutputFile);
     EXPECT_EQ("converted", ReadFile(request.szOutputFile));
 }
 
-TEST_F(EncoderControlTest, EncoderErrorsStillCountAsARun) {
-    Script("print Unknown encoder\\n\nexit 1\n");
-    EventCapture events;
-    ConvertRequest request = Request(TARGET_WMA);
-    EXPECT_EQ(1, m_control.bDoConvert(&request));
-    EXPECT_TRUE(events.Contains("Module:ffff06,Line:PostMessage,Error Info :Unknown encoder"));
-    EXPECT_FALSE(FileExists(request.szOutputFile));
+TEST_F(EncoderControlTest, FailedEncoderIsAFailureEvenBesideAnEarlierOutput) {
+    // An earlier conversion left its file; the encoder keeps it when it refuses the next job.
+    WriteFile(m_app.File("song.wma"), "earlier");
+    const struct {
+        const char* script;
+        const char* traced;
+    } cases[] = {
+        {"print size= 1kB time=20.00 bitrate=1\\n\nprint nothing to convert\\n\nexit 1\n",
+         "ended with exit code 1"},
+        {"print size= 1kB time=20.00 bitrate=1\\n\nkill 6\n", "ended by signal 6"},
+    };
+    for (const auto& c : cases) {
+        Script(c.script);
+        m_outlets.Clear();
+        ConvertRequest request = Request(TARGET_WMA);
+        EXPECT_EQ(0, m_control.bDoConvert(&request)) << c.script;
+        EXPECT_EQ(RunOutcome::Failed, m_control.LastRunOutcome()) << c.script;
+        EXPECT_NE(std::string::npos, m_outlets.Trace().find(c.traced)) << m_outlets.Trace();
+        EXPECT_TRUE(m_outlets.Contains("Module:ffff06,Line:PostMessage,Error Info :nothing to "
+                                       "convert") ||
+                    std::string(c.script).find("kill") != std::string::npos);
+    }
+    // Neither run reached 100 or "Complete".
+    EXPECT_EQ((std::vector<int>{9, 9}), m_progress.Values());
+    EXPECT_EQ("earlier", ReadFile(m_app.File("song.wma")));
 }
 
 TEST_F(EncoderControlTest, MissingRequestIsReported) {
-    EventCapture events;
     EXPECT_EQ(0, m_control.bDoConvert(nullptr));
-    auto list = events.Events();
+    auto list = m_outlets.Events();
     ASSERT_EQ(1u, list.size());
     EXPECT_EQ("Module:COMMON\\CEncoderCntl,Line:108,pointer is NULL ", list[0].text);
     EXPECT_EQ(EVENTLOG_ERROR_TYPE, list[0].type);
     EXPECT_EQ(1, list[0].id);
 }
 
-TEST_F(EncoderControlTest, UnknownTargetRunsNothing) {
+TEST_F(EncoderControlTest, UnknownTargetRunsNothingAndFails) {
     Script("touch " + m_app.File("ran") + "\n");
     ConvertRequest request = Request(12);
-    EXPECT_EQ(1, m_control.bDoConvert(&request));
+    EXPECT_EQ(0, m_control.bDoConvert(&request));
+    EXPECT_EQ(RunOutcome::Failed, m_control.LastRunOutcome());
     EXPECT_FALSE(FileExists(m_app.File("ran")));
     EXPECT_TRUE(m_progress.Values().empty());
     EXPECT_STREQ((m_app.Path() + "song").c_str(), request.szOutputFile);
+    EXPECT_NE(std::string::npos, m_outlets.Trace().find("target code 12"));
 }
 
-TEST_F(EncoderControlTest, MissingEncoderFailsAfterReportingTheEnd) {
+TEST_F(EncoderControlTest, MissingEncoderFailsWithoutReportingCompletion) {
     std::remove(m_app.File("acm.exe").c_str());
     ConvertRequest request = Request(TARGET_AAC);
     EXPECT_EQ(0, m_control.bDoConvert(&request));
-    EXPECT_EQ((std::vector<int>{100}), m_progress.Values());
+    EXPECT_TRUE(m_progress.Values().empty());
+    EXPECT_NE(std::string::npos, m_outlets.Trace().find("could not be started"));
+}
+
+TEST_F(EncoderControlTest, FailingProgressCallbackFailsTheRun) {
+    struct Thrower {
+        static void Callback(int, void*) { throw std::runtime_error("window gone"); }
+    };
+    EncoderSetup setup = m_setup;
+    setup.pfnProgress = Thrower::Callback;
+    ASSERT_EQ(1, m_control.bCreate(&setup));
+    for (const char* script :
+         {"print size= 1kB time=20.00 bitrate=1\\n\ntouch-output\n", "touch-output\n"}) {
+        Script(script);
+        ConvertRequest request = Request(TARGET_MP3);
+        EXPECT_EQ(0, m_control.bDoConvert(&request)) << script;
+        EXPECT_EQ(RunOutcome::Failed, m_control.LastRunOutcome()) << script;
+    }
 }
 
 TEST_F(EncoderControlTest, StopEndsTheRunningConversionAndLeavesLaterOnesAlone) {
     EXPECT_EQ(1, m_control.bStop()); // nothing runs: no effect
-    Script("print size= 1kB time=20.00 bitrate=1\\n\nwaitq\n");
-    std::thread stopper([this] {
-        for (int i = 0; i < 1000 && m_progress.Values().empty(); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        m_control.bStop();
-    });
+    Script("print size= 1kB time=20.00 bitrate=1\\n\nwaitq\nexit 1\n");
+    std::thread stopper = StopAfterFirstProgress();
     ConvertRequest request = Request(TARGET_M4A);
+    // Stopped is not failed: the batch converts the row again another time.
     EXPECT_EQ(1, m_control.bDoConvert(&request));
     stopper.join();
+    EXPECT_EQ(RunOutcome::Stopped, m_control.LastRunOutcome());
     EXPECT_EQ((std::vector<int>{9}), m_progress.Values());
 
     Script("print size= 1kB time=20.00 bitrate=1\\n\ntouch-output\n");
     ConvertRequest next = Request(TARGET_M4A);
     EXPECT_EQ(1, m_control.bDoConvert(&next));
+    EXPECT_EQ(RunOutcome::Converted, m_control.LastRunOutcome());
     EXPECT_EQ((std::vector<int>{9, 9, 100}), m_progress.Values());
 }
 
+TEST_F(EncoderControlTest, StopAfterTheEncoderWasReplacedReachesNothingReleased) {
+    // Create, convert, create again (releasing the first encoder), then Stop: the runner must
+    // not call into the released encoder (AddressSanitizer watches this one).
+    Script("print size= 1kB time=20.00 bitrate=1\\n\ntouch-output\n");
+    ConvertRequest request = Request(TARGET_MP3);
+    ASSERT_EQ(1, m_control.bDoConvert(&request));
+    ASSERT_EQ(1, m_control.bCreate(&m_setup));
+    EXPECT_EQ(1, m_control.bStop());
+    ConvertRequest again = Request(TARGET_MP3);
+    EXPECT_EQ(1, m_control.bDoConvert(&again));
+    EXPECT_EQ(RunOutcome::Converted, m_control.LastRunOutcome());
+}
+
 TEST(EncoderControl, NothingWorksBeforeCreateOrAfterRelease) {
-    CEncoderProcess process;
-    CEncoderCntl control(process);
+    CapturingOutlets outlets;
+    CEncoderCntl control(outlets.Outlets());
     ConvertRequest request{};
     EXPECT_EQ(0, control.bDoConvert(&request));
+    EXPECT_EQ(RunOutcome::None, control.LastRunOutcome());
     EXPECT_EQ(0, control.bGetMediaFileContent("/x.mp3", &request));
     EXPECT_EQ(0, control.bCreate(nullptr));
     EncoderSetup noCallback{};

@@ -1,80 +1,100 @@
 #include "CEncoderCntl.h"
-#include "CEncoderProcess.h"
 #include "ConvertRequest.h"
 #include "EncoderSetup.h"
 #include "EngineTestSupport.h"
 #include "InputScript.h"
 #include "MediaProbe.h"
 #include "TargetCodes.h"
+#include "TraceFileOutlet.h"
 #include "TraceLog.h"
 
 #include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
 namespace {
 
-/// The engine with the real encoder of the application folder.
+/// One engine with the real encoder of the application folder, its own progress and outlets.
+struct Engine {
+    /// With `sharedTrace`, the engine writes its trace there instead of into its own outlets.
+    explicit Engine(TraceOutlet* sharedTrace = nullptr)
+        : control({sharedTrace ? *sharedTrace : outlets, outlets}) {
+        EncoderSetup setup{};
+        setup.bScriptEnabled = 1;
+        setup.pfnProgress = ProgressRecorder::Callback;
+        setup.pUser = &progress;
+        std::snprintf(setup.szAppDir, sizeof setup.szAppDir, "%s", BinFolder().c_str());
+        created = control.bCreate(&setup);
+    }
+    /// Calls bStop from another thread once the first progress value has arrived.
+    std::thread StopAfterFirstProgress() {
+        return std::thread([this] {
+            for (int i = 0; i < 3000 && progress.Values().empty(); ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            control.bStop();
+        });
+    }
+
+    ProgressRecorder progress;
+    CapturingOutlets outlets;
+    CEncoderCntl control;
+    int created = 0;
+};
+
 class EndToEndTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(FileExists(BinFolder() + "acm.exe")) << "the build puts acm.exe beside us";
-        OpenTraceAt(m_dir.File("qel.dbg"));
-        EncoderSetup setup{};
-        setup.bScriptEnabled = 1;
-        setup.pfnProgress = ProgressRecorder::Callback;
-        setup.pUser = &m_progress;
-        std::snprintf(setup.szAppDir, sizeof setup.szAppDir, "%s", BinFolder().c_str());
-        ASSERT_EQ(1, m_control.bCreate(&setup));
+        ASSERT_EQ(1, m_engine.created);
+        std::filesystem::create_directory(m_dir.Path() + "out");
     }
-    void TearDown() override {
-        m_control.bRelease();
-        CloseTrace();
-        EXPECT_TRUE(NoChildrenLeft());
-    }
+    void TearDown() override { EXPECT_TRUE(NoChildrenLeft()); }
     /// Probes a source as the window does when it is added, then fills in the batch's choices.
-    ConvertRequest Added(const std::string& source, int target) {
-        ConvertRequest request{};
-        EXPECT_EQ(1, m_control.bGetMediaFileContent(source.c_str(), &request)) << source;
-        if (request.bHasVideo) {
-            request.dDuration = request.dMediaDuration;
-        }
-        std::snprintf(request.szSourceFile, sizeof request.szSourceFile, "%s", source.c_str());
+    ConvertRequest Added(const std::string& source, int target, Engine* engine = nullptr) {
+        ConvertRequest probed{};
+        CEncoderCntl& control = (engine ? engine : &m_engine)->control;
+        EXPECT_EQ(1, control.bGetMediaFileContent(source.c_str(), &probed)) << source;
+        double duration = probed.bHasVideo ? probed.dMediaDuration : probed.dDuration;
+        int seconds = static_cast<int>(duration);
+        char end[20];
+        std::snprintf(end, sizeof end, "%02d:%02d:%02d", seconds / 3600, (seconds % 3600) / 60,
+                      seconds % 60);
         std::string base = std::filesystem::path(source).stem().string();
-        std::snprintf(request.szOutputFile, sizeof request.szOutputFile, "%s",
-                      (m_dir.Path() + "out/" + base).c_str());
+        ConvertRequest request =
+            SampleRequest(target, source, m_dir.Path() + "out/" + base, duration, end);
+        request.bUseScript = probed.bUseScript;
+        request.dMediaDuration = probed.dMediaDuration;
+        request.nWidth = probed.nWidth;
+        request.nHeight = probed.nHeight;
         std::snprintf(request.szScriptFile, sizeof request.szScriptFile, "%s",
                       m_dir.File(kScriptFileName).c_str());
-        request.dBitrate = 128;
-        request.dSampleRate = 44100;
-        request.nChannels = 2;
-        request.nVolume = 256;
-        request.nTargetType = target;
-        request.bHasVideo = 0;
-        int seconds = static_cast<int>(request.dDuration);
-        std::strcpy(request.szStartTime, "00:00:00");
-        std::snprintf(request.szEndTime, sizeof request.szEndTime, "%02d:%02d:%02d", seconds / 3600,
-                      (seconds % 3600) / 60, seconds % 60);
         return request;
+    }
+    static double LengthOf(const std::string& path) {
+        double length = 0;
+        EXPECT_EQ(0, ProbeMediaStreams(path.c_str(), &length, nullptr, nullptr, nullptr, nullptr))
+            << path;
+        return length;
     }
 
     TempDir m_dir;
-    ProgressRecorder m_progress;
-    CEncoderProcess m_process;
-    CEncoderCntl m_control{m_process};
+    Engine m_engine;
+    CEncoderCntl& m_control = m_engine.control;
+    ProgressRecorder& m_progress = m_engine.progress;
 };
 
 TEST_F(EndToEndTest, ToneBecomesEveryTarget) {
     std::string source = m_dir.File("tone.wav");
     ASSERT_TRUE(MakeMedia(source, {"-f", "lavfi", "-i", "sine=frequency=440:duration=4"}));
-    std::filesystem::create_directory(m_dir.Path() + "out");
     for (int target : {TARGET_MP3, TARGET_WMA, TARGET_AAC, TARGET_M4A}) {
         ConvertRequest request = Added(source, target);
         EXPECT_EQ(5.0, request.dDuration);
         EXPECT_EQ(0, request.bUseScript);
-        ASSERT_EQ(1, m_control.bDoConvert(&request)) << target;
+        ASSERT_EQ(1, m_control.bDoConvert(&request)) << target << m_engine.outlets.Trace();
         EXPECT_EQ(100, m_progress.Values().back());
         std::string output = request.szOutputFile;
         EXPECT_EQ(FindTarget(target)->szExtension, std::filesystem::path(output).extension());
@@ -94,7 +114,6 @@ TEST_F(EndToEndTest, VideoIsReadThroughTheScriptAndClipped) {
     ASSERT_TRUE(MakeMedia(source, {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=10:duration=6",
                                    "-f", "lavfi", "-i", "sine=duration=6", "-c:v", "mpeg4", "-c:a",
                                    "aac", "-shortest"}));
-    std::filesystem::create_directory(m_dir.Path() + "out");
     ConvertRequest request = Added(source, TARGET_MP3);
     EXPECT_EQ(1, request.bUseScript);
     std::strcpy(request.szStartTime, "00:00:01");
@@ -111,16 +130,11 @@ TEST_F(EndToEndTest, VideoIsReadThroughTheScriptAndClipped) {
 TEST_F(EndToEndTest, StopLeavesNoOutputAndTheNextRowConverts) {
     std::string source = m_dir.File("long.wav");
     ASSERT_TRUE(MakeMedia(source, {"-f", "lavfi", "-i", "sine=duration=1800", "-ac", "2"}));
-    std::filesystem::create_directory(m_dir.Path() + "out");
     ConvertRequest request = Added(source, TARGET_MP3);
-    std::thread stopper([this] {
-        for (int i = 0; i < 3000 && m_progress.Values().empty(); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        m_control.bStop();
-    });
+    std::thread stopper = m_engine.StopAfterFirstProgress();
     EXPECT_EQ(1, m_control.bDoConvert(&request));
     stopper.join();
+    EXPECT_EQ(RunOutcome::Stopped, m_control.LastRunOutcome());
     EXPECT_FALSE(FileExists(request.szOutputFile));
     auto values = m_progress.Values();
     ASSERT_FALSE(values.empty());
@@ -130,6 +144,78 @@ TEST_F(EndToEndTest, StopLeavesNoOutputAndTheNextRowConverts) {
     std::strcpy(next.szEndTime, "00:00:02");
     ASSERT_EQ(1, m_control.bDoConvert(&next));
     EXPECT_TRUE(FileExists(next.szOutputFile));
+}
+
+TEST_F(EndToEndTest, RefusedReconversionIsAFailureAndKeepsTheEarlierFile) {
+    std::string source = m_dir.File("twenty.wav");
+    ASSERT_TRUE(MakeMedia(source, {"-f", "lavfi", "-i", "sine=duration=20"}));
+    ConvertRequest first = Added(source, TARGET_MP3);
+    std::strcpy(first.szEndTime, "00:00:05");
+    ASSERT_EQ(1, m_control.bDoConvert(&first));
+    std::string earlier = ReadFile(first.szOutputFile);
+    ASSERT_FALSE(earlier.empty());
+
+    // A clip that starts past the end leaves the encoder nothing to convert.
+    ConvertRequest second = Added(source, TARGET_MP3);
+    std::strcpy(second.szStartTime, "00:00:30");
+    std::strcpy(second.szEndTime, "00:00:32");
+    EXPECT_EQ(0, m_control.bDoConvert(&second));
+    EXPECT_EQ(RunOutcome::Failed, m_control.LastRunOutcome());
+    EXPECT_NE(100, m_progress.Values().back()) << "the failed run reported completion";
+    EXPECT_EQ(earlier, ReadFile(second.szOutputFile));
+}
+
+TEST_F(EndToEndTest, TwoEnginesConvertAtOnceEachWithItsOwnProgressStopAndResult) {
+    std::string longSource = m_dir.File("long.wav");
+    std::string shortSource = m_dir.File("short.wav");
+    ASSERT_TRUE(MakeMedia(longSource, {"-f", "lavfi", "-i", "sine=duration=1800", "-ac", "2"}));
+    ASSERT_TRUE(MakeMedia(shortSource, {"-f", "lavfi", "-i", "sine=frequency=300:duration=30"}));
+    // Both engines write the program's one trace file, as the program's engines do.
+    OpenTraceAt(m_dir.File("qel.dbg"));
+    TraceFileOutlet traceFile;
+    Engine first(&traceFile);
+    Engine other(&traceFile);
+    ASSERT_EQ(1, first.created);
+    ASSERT_EQ(1, other.created);
+    ConvertRequest stopped = Added(longSource, TARGET_MP3, &first);
+    ConvertRequest converted = Added(shortSource, TARGET_M4A, &other);
+
+    int stoppedResult = -1;
+    std::thread stopper = first.StopAfterFirstProgress();
+    std::thread running([&] { stoppedResult = first.control.bDoConvert(&stopped); });
+    // The second engine converts its whole file while the first one runs.
+    EXPECT_EQ(1, other.control.bDoConvert(&converted));
+    stopper.join();
+    running.join();
+    CloseTrace();
+
+    EXPECT_EQ(1, stoppedResult);
+    EXPECT_EQ(RunOutcome::Stopped, first.control.LastRunOutcome());
+    EXPECT_FALSE(FileExists(stopped.szOutputFile));
+    ASSERT_FALSE(first.progress.Values().empty());
+    EXPECT_LT(first.progress.Values().back(), 100);
+
+    EXPECT_EQ(RunOutcome::Converted, other.control.LastRunOutcome());
+    EXPECT_EQ(100, other.progress.Values().back());
+    EXPECT_NEAR(30.0, LengthOf(converted.szOutputFile), 0.2);
+
+    // The shared trace holds both command lines, and every progress line whole on a line of
+    // its own.
+    std::istringstream trace(ReadFile(m_dir.File("qel.dbg")));
+    std::string line;
+    int commands = 0;
+    int progressLines = 0;
+    while (std::getline(trace, line)) {
+        if (line.find(" -i ") != std::string::npos) {
+            ++commands;
+        } else if (line.find("time=") != std::string::npos) {
+            ++progressLines;
+            EXPECT_EQ(0u, line.find("size=")) << line;
+            EXPECT_EQ(line.find("time="), line.rfind("time=")) << line;
+        }
+    }
+    EXPECT_EQ(2, commands);
+    EXPECT_GE(progressLines, 4);
 }
 
 } // namespace

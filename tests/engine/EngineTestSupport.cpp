@@ -4,6 +4,7 @@
 #include "ChildProcess.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <filesystem>
@@ -23,37 +24,61 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(m_path, ignored);
 }
 
-struct EventCapture::Shared {
-    std::mutex mutex;
-    std::vector<CapturedEvent> events;
-};
-
-EventCapture::EventCapture() : m_shared(new Shared) {
-    Shared* shared = m_shared;
-    m_previous = SetEventLogSink([shared](int type, int id, const char* text) {
-        std::lock_guard<std::mutex> lock(shared->mutex);
-        shared->events.push_back({type, id, text ? text : ""});
-        return 1;
-    });
+int CapturingOutlets::TraceWrite(const char* text) {
+    if (!text) {
+        return 0;
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_trace += text;
+    return 0;
 }
 
-EventCapture::~EventCapture() {
-    SetEventLogSink(m_previous);
-    delete m_shared;
+int CapturingOutlets::ReportEventLog(int type, int id, const char* text) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_events.push_back({type, id, text ? text : ""});
+    return 1;
 }
 
-std::vector<CapturedEvent> EventCapture::Events() const {
-    std::lock_guard<std::mutex> lock(m_shared->mutex);
-    return m_shared->events;
+std::string CapturingOutlets::Trace() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_trace;
 }
 
-bool EventCapture::Contains(const std::string& text) const {
+std::vector<CapturedEvent> CapturingOutlets::Events() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_events;
+}
+
+bool CapturingOutlets::Contains(const std::string& text) const {
     for (const CapturedEvent& event : Events()) {
         if (event.text == text) {
             return true;
         }
     }
     return false;
+}
+
+void CapturingOutlets::Clear() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_trace.clear();
+    m_events.clear();
+}
+
+ConvertRequest SampleRequest(int target, const std::string& source, const std::string& output,
+                             double duration, const char* endTime) {
+    ConvertRequest request{};
+    request.dBitrate = 128;
+    request.dSampleRate = 44100;
+    request.nChannels = 2;
+    request.nVolume = 256;
+    request.bHasAudio = 1;
+    request.dDuration = duration;
+    request.nTargetType = target;
+    std::snprintf(request.szSourceFile, sizeof request.szSourceFile, "%s", source.c_str());
+    std::snprintf(request.szOutputFile, sizeof request.szOutputFile, "%s", output.c_str());
+    std::snprintf(request.szStartTime, sizeof request.szStartTime, "00:00:00");
+    std::snprintf(request.szEndTime, sizeof request.szEndTime, "%s", endTime);
+    return request;
 }
 
 std::string ReadFile(const std::string& path) {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "EventLog.h"
+#include "ConvertRequest.h"
+#include "EngineOutlets.h"
 
 #include <mutex>
 #include <string>
@@ -28,21 +29,29 @@ struct CapturedEvent {
     std::string text;
 };
 
-/// Replaces the event-log sink for its lifetime and keeps what arrives.
-class EventCapture {
+/// The outlets of one engine under test: keeps its trace text and its events, from any thread.
+class CapturingOutlets : public TraceOutlet, public EventLogOutlet {
 public:
-    EventCapture();
-    ~EventCapture();
-    EventCapture(const EventCapture&) = delete;
-    EventCapture& operator=(const EventCapture&) = delete;
+    int TraceWrite(const char* text) override;
+    int ReportEventLog(int type, int id, const char* text) override;
+
+    EngineOutlets Outlets() { return {*this, *this}; }
+    std::string Trace() const;
     std::vector<CapturedEvent> Events() const;
+    /// True when an event with exactly this text arrived.
     bool Contains(const std::string& text) const;
+    void Clear();
 
 private:
-    struct Shared;
-    Shared* m_shared;
-    EventLogSink m_previous;
+    mutable std::mutex m_mutex;
+    std::string m_trace;
+    std::vector<CapturedEvent> m_events;
 };
+
+/// A request as the batch fills it for an audio source: 128 kbit/s, 44100 Hz, stereo, volume
+/// unchanged, the whole file (a clip from 00:00:00 to the given end), for `target`.
+ConvertRequest SampleRequest(int target, const std::string& source, const std::string& output,
+                             double duration, const char* endTime);
 
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& data);

@@ -13,13 +13,20 @@
 //   chatter         never read, print a progress line every 10 ms (until killed)
 //   touch PATH      create PATH with a few bytes; "touch-output" uses the last argument
 //   exit N          end with code N
+//   kill N          end by signal N
+//   sched           print "policy:N" and "nice:N" of its own scheduling
+//   fds             print "fd:TARGET" for every open descriptor above 2
 // When "-info" is among the arguments and FAKE_INFO_SCRIPT is set, that script plays instead.
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
+#include <sched.h>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -167,6 +174,22 @@ int main(int argc, char** argv) {
             std::ofstream(path) << "converted";
         } else if (command == "exit") {
             return std::atoi(rest.c_str());
+        } else if (command == "kill") {
+            signal(std::atoi(rest.c_str()), SIG_DFL);
+            raise(std::atoi(rest.c_str()));
+        } else if (command == "sched") {
+            WriteAll("policy:" + std::to_string(sched_getscheduler(0)) + "\n");
+            WriteAll("nice:" + std::to_string(getpriority(PRIO_PROCESS, 0)) + "\n");
+        } else if (command == "fds") {
+            for (int fd = 3; fd < 1024; ++fd) {
+                if (fcntl(fd, F_GETFD) != -1) {
+                    char target[4096] = {};
+                    std::string link = "/proc/self/fd/" + std::to_string(fd);
+                    ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+                    WriteAll("fd:" + std::string(target, n > 0 ? static_cast<size_t>(n) : 0) +
+                             "\n");
+                }
+            }
         }
     }
     return 0;

@@ -4,7 +4,9 @@
 #include "EngineTestSupport.h"
 #include "WindowsCommandLine.h"
 
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace {
@@ -57,9 +59,9 @@ void NoProgress(int, void*) {}
 
 TEST(InputScript, ScriptFlagDecidesTheEncodersInput) {
     TempDir dir;
-    EventCapture events;
-    CEncoderProcess process;
-    CFFmpegEncode encoder(process);
+    CapturingOutlets outlets;
+    CEncoderProcess process(outlets.Outlets());
+    CFFmpegEncode encoder(process, outlets.Outlets());
     for (int enabled : {1, 0}) {
         EncoderSetup setup{};
         setup.bScriptEnabled = enabled;
@@ -81,6 +83,62 @@ TEST(InputScript, ScriptFlagDecidesTheEncodersInput) {
             EXPECT_EQ(enabled, request.bUseScript) << source;
         }
     }
+}
+
+/// An encoder whose script is enabled, with the script in a folder of its own.
+class ScriptedEncoderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EncoderSetup setup{};
+        setup.bScriptEnabled = 1;
+        setup.pfnProgress = NoProgress;
+        std::strcpy(setup.szAppDir, m_app.Path().c_str());
+        ASSERT_EQ(1, m_encoder.bSetup(&setup));
+    }
+    ConvertRequest ScriptRequest(const std::string& source) {
+        ConvertRequest request = SampleRequest(11, source, m_app.File("out"), 11, "00:00:10");
+        request.bUseScript = 1;
+        std::strcpy(request.szScriptFile, m_app.File("qel.avs").c_str());
+        return request;
+    }
+
+    TempDir m_app;
+    CapturingOutlets m_outlets;
+    CEncoderProcess m_process{m_outlets.Outlets()};
+    CFFmpegEncode m_encoder{m_process, m_outlets.Outlets()};
+};
+
+TEST_F(ScriptedEncoderTest, RelativeSourceIsNamedByItsFullPath) {
+    // The encoder reads the script from the application folder, not from where the name was
+    // meant; the script must name the source the current folder means.
+    std::string cwd = std::filesystem::current_path().string();
+    for (const char* source : {"clip.mov", "sub/../clip two.mkv"}) {
+        ConvertRequest request = ScriptRequest(source);
+        ASSERT_EQ(1, m_encoder.bPrepare(&request)) << source;
+        std::string script = ReadFile(m_app.File("qel.avs"));
+        std::string expected = "DirectShowSource(\"" + cwd + "/" + source + "\"";
+        EXPECT_NE(std::string::npos, script.find(expected)) << script;
+    }
+    ConvertRequest absolute = ScriptRequest("/v/clip.mov");
+    ASSERT_EQ(1, m_encoder.bPrepare(&absolute));
+    EXPECT_NE(std::string::npos, ReadFile(m_app.File("qel.avs")).find("(\"/v/clip.mov\""));
+}
+
+TEST_F(ScriptedEncoderTest, NameWithALineBreakIsRefusedWithAReason) {
+    for (const char* source : {"/v/two\nlines.mov", "/v/cr\r.wmv"}) {
+        m_outlets.Clear();
+        std::remove(m_app.File("qel.avs").c_str());
+        ConvertRequest request = ScriptRequest(source);
+        EXPECT_EQ(0, m_encoder.bPrepare(&request)) << source;
+        EXPECT_EQ("", m_encoder.CommandLine());
+        EXPECT_FALSE(FileExists(m_app.File("qel.avs")));
+        EXPECT_NE(std::string::npos, m_outlets.Trace().find("holds a line break")) << source;
+        EXPECT_EQ(RunOutcome::Failed, m_encoder.LastRunOutcome());
+    }
+    // Read directly (no script), such a name reaches the encoder whole.
+    ConvertRequest direct = ScriptRequest("/v/two\nlines.avi");
+    ASSERT_EQ(1, m_encoder.bPrepare(&direct));
+    EXPECT_EQ("/v/two\nlines.avi", SplitCommandLine(m_encoder.CommandLine())[3]);
 }
 
 } // namespace

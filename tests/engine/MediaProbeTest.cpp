@@ -116,8 +116,9 @@ protected:
 
     TempDir m_app;
     ScopedEnv m_env{"FAKE_INFO_SCRIPT", m_app.File("info")};
-    CEncoderProcess m_process;
-    CFFmpegEncode m_encoder{m_process};
+    CapturingOutlets m_outlets;
+    CEncoderProcess m_process{m_outlets.Outlets()};
+    CFFmpegEncode m_encoder{m_process, m_outlets.Outlets()};
 };
 
 TEST_F(EncoderProbeTest, AudioFileIsMeasuredByTheEncoder) {
@@ -189,7 +190,6 @@ TEST_F(EncoderProbeTest, StalledEncoderIsEndedAndReaped) {
 
 TEST_F(EncoderProbeTest, UnmeasurableFilesAreRefused) {
     std::remove(m_app.File("acm.exe").c_str());
-    EventCapture events;
     for (const std::string& path :
          {MediaFiles::Get().mp3, MediaFiles::Get().empty, MediaFiles::Get().missing}) {
         ConvertRequest request{};
@@ -198,7 +198,7 @@ TEST_F(EncoderProbeTest, UnmeasurableFilesAreRefused) {
     }
     EXPECT_EQ(0, m_encoder.bGetMediaFileContent(nullptr, nullptr));
     // A plain refusal is no exception: nothing goes to the event log.
-    EXPECT_TRUE(events.Events().empty());
+    EXPECT_TRUE(m_outlets.Events().empty());
 }
 
 TEST_F(EncoderProbeTest, ApplicationFolderWithBlanksStillReachesTheEncoder) {

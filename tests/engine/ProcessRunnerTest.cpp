@@ -1,9 +1,8 @@
-#include "CEncoderBase.h"
 #include "CEncoderProcess.h"
-#include "EncoderEvents.h"
+#include "EncoderExecutable.h"
 #include "EngineTestSupport.h"
 #include "OutputLineCutter.h"
-#include "TraceLog.h"
+#include "ProcessEvents.h"
 #include "WindowsCommandLine.h"
 
 #include <algorithm>
@@ -13,67 +12,78 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
+#include <sched.h>
+#include <stdexcept>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
+enum class Kind { Start, Line, End };
+
 struct Event {
-    int code;
-    intptr_t value;
+    Kind kind;
+    pid_t pid = 0;
     std::string line;
+    ProcessResult result;
 };
 
-/// Records the runner's events; can ask for Stop once a given line has arrived.
-class RecordingOwner : public CEncoderBase {
+/// Records the runner's events; notes when a line starting with "ready" has arrived.
+class RecordingOwner : public ProcessEvents {
 public:
-    int bReserved1(void*, void*, void*) override { return 1; }
-    int bReserved2(void*, void*) override { return 1; }
-    int bPrepare(ConvertRequest*) override { return 1; }
-    int bStop() override { return 1; }
-    int bRun(const char*, int) override { return 1; }
-    int bSetup(const EncoderSetup*) override { return 1; }
-    int bClose() override { return 1; }
-    int bGetMediaFileContent(const char*, ConvertRequest*) override { return 0; }
-    void SetScriptEnabled(int) override {}
-
-    int OnProcessEvent(int code, intptr_t value, int user) override {
-        EXPECT_EQ(7, user);
-        Event event{code, value, {}};
-        if (code == ENCODER_EVENT_LINE) {
-            std::unique_ptr<std::string> line(reinterpret_cast<std::string*>(value));
-            event.line = *line;
-            event.value = 0;
-            if (line->rfind("ready", 0) == 0) {
-                m_ready = true;
-            }
+    void OnProcessStart(pid_t pid) override { Add({Kind::Start, pid, {}, {}}); }
+    void OnProcessLine(const std::string& line) override {
+        if (line.rfind("ready", 0) == 0) {
+            m_ready = true;
         }
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_events.push_back(event);
-        return 1;
+        Add({Kind::Line, 0, line, {}});
     }
+    void OnProcessEnd(const ProcessResult& result) override { Add({Kind::End, 0, {}, result}); }
 
     std::vector<Event> Events() {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_events;
     }
-    std::vector<int> Codes() {
-        std::vector<int> codes;
+    std::vector<Kind> Kinds() {
+        std::vector<Kind> kinds;
         for (const Event& e : Events()) {
-            codes.push_back(e.code);
+            kinds.push_back(e.kind);
         }
-        return codes;
+        return kinds;
     }
     std::vector<std::string> Lines() {
         std::vector<std::string> lines;
         for (const Event& e : Events()) {
-            if (e.code == ENCODER_EVENT_LINE) {
+            if (e.kind == Kind::Line) {
                 lines.push_back(e.line);
             }
         }
         return lines;
     }
+    /// The end of the run; fails the test when there was none.
+    ProcessResult End() {
+        auto events = Events();
+        EXPECT_FALSE(events.empty());
+        EXPECT_EQ(Kind::End, events.empty() ? Kind::Start : events.back().kind);
+        return events.empty() ? ProcessResult{} : events.back().result;
+    }
+    /// Waits (bounded) until a "ready" line has arrived.
+    void WaitUntilReady() {
+        for (int i = 0; i < 1000 && !m_ready; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
 
     std::atomic<bool> m_ready{false};
+
+protected:
+    void Add(Event event) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_events.push_back(std::move(event));
+    }
 
 private:
     std::mutex m_mutex;
@@ -83,14 +93,10 @@ private:
 /// Runs the fake encoder with a script through one runner, with a private trace file.
 class ProcessRunnerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        OpenTraceAt(m_dir.File("qel.dbg"));
-        m_fdsBefore = OpenDescriptorCount();
-    }
+    void SetUp() override { m_fdsBefore = OpenDescriptorCount(); }
     void TearDown() override {
         EXPECT_EQ(m_fdsBefore, OpenDescriptorCount()) << "a descriptor leaked";
         EXPECT_TRUE(NoChildrenLeft()) << "a child was left unreaped";
-        CloseTrace();
     }
     std::string CommandFor(const std::string& script) {
         WriteFile(m_dir.File("script"), script);
@@ -98,12 +104,13 @@ protected:
                QuoteArgument(m_dir.File("script"));
     }
     int Run(const std::string& script) {
-        m_process.Init(CommandFor(script), &m_owner, 7);
+        m_process.Init(CommandFor(script), &m_owner);
         return m_process.bStart();
     }
 
     TempDir m_dir;
-    CEncoderProcess m_process;
+    CapturingOutlets m_outlets;
+    CEncoderProcess m_process{m_outlets.Outlets()};
     RecordingOwner m_owner;
     int m_fdsBefore = 0;
 };
@@ -116,10 +123,11 @@ TEST_F(ProcessRunnerTest, DeliversLinesBetweenStartAndEnd) {
               m_owner.Lines());
     auto events = m_owner.Events();
     ASSERT_GE(events.size(), 2u);
-    EXPECT_EQ(ENCODER_EVENT_START, events.front().code);
-    EXPECT_GT(events.front().value, 0);
-    EXPECT_EQ(ENCODER_EVENT_END, events.back().code);
-    EXPECT_EQ(0, events.back().value);
+    EXPECT_EQ(Kind::Start, events.front().kind);
+    EXPECT_GT(events.front().pid, 0);
+    ProcessResult end = m_owner.End();
+    EXPECT_TRUE(end.ExitedCleanly());
+    EXPECT_FALSE(end.bStopped);
 }
 
 TEST_F(ProcessRunnerTest, CarriageReturnEndingAReadStaysInTheLine) {
@@ -132,34 +140,55 @@ TEST_F(ProcessRunnerTest, CarriageReturnEndingAReadStaysInTheLine) {
 }
 
 TEST_F(ProcessRunnerTest, TraceHoldsTheCommandWithoutTokenThenEveryLine) {
-    std::string command = CommandFor("print one\\ntwo %d\\n\n");
-    m_process.Init(command, &m_owner, 7);
+    std::string command = CommandFor("print one\\ntwo %d\\n\nprint tail\n");
+    m_process.Init(command, &m_owner);
     ASSERT_EQ(1, m_process.bStart());
-    std::string trace = ReadFile(m_dir.File("qel.dbg"));
     std::string afterToken = command.substr(command.find("--script") - 1);
-    EXPECT_EQ(afterToken + "\r\none" + "two %d", trace);
-    EXPECT_EQ(std::string::npos, trace.find(kEncoderAccessToken));
+    EXPECT_EQ(afterToken + "\r\none\ntwo %d\ntail\n", m_outlets.Trace());
+    EXPECT_EQ(std::string::npos, m_outlets.Trace().find(kEncoderAccessToken));
 }
 
 TEST_F(ProcessRunnerTest, MissingExecutableEndsWithFileNotFound) {
-    m_process.Init("\"" + m_dir.File("acm.exe") + "\" hhs-zhuw-xqcfyibrgrqtmv -i x", &m_owner, 7);
+    m_process.Init("\"" + m_dir.File("acm.exe") + "\" hhs-zhuw-xqcfyibrgrqtmv -i x", &m_owner);
     EXPECT_EQ(0, m_process.bStart());
     EXPECT_EQ(ENOENT, errno);
-    auto events = m_owner.Events();
-    ASSERT_EQ(1u, events.size());
-    EXPECT_EQ(ENCODER_EVENT_END, events[0].code);
-    EXPECT_EQ(2, events[0].value);
+    ASSERT_EQ((std::vector<Kind>{Kind::End}), m_owner.Kinds());
+    EXPECT_EQ(ENOENT, m_owner.End().nStartError);
+    EXPECT_FALSE(m_owner.End().ExitedCleanly());
 }
 
-TEST_F(ProcessRunnerTest, ChildThatExitsAtOnceStillEndsNormally) {
-    ASSERT_EQ(1, Run("exit 3\n"));
-    EXPECT_EQ((std::vector<int>{ENCODER_EVENT_START, ENCODER_EVENT_END}), m_owner.Codes());
+TEST_F(ProcessRunnerTest, EndCarriesHowTheChildEnded) {
+    const struct {
+        const char* script;
+        bool clean;
+        int exitCode; // -1: not an exit
+        int signal;   // 0: no signal
+    } cases[] = {
+        {"exit 0\n", true, 0, 0},
+        {"exit 3\n", false, 3, 0},
+        {"print x\\n\nkill 6\n", false, -1, 6},
+        {"kill 9\n", false, -1, 9},
+    };
+    for (const auto& c : cases) {
+        RecordingOwner owner;
+        m_process.Init(CommandFor(c.script), &owner);
+        ASSERT_EQ(1, m_process.bStart()) << c.script;
+        EXPECT_EQ((Kind::Start), owner.Kinds().front()) << c.script;
+        ProcessResult end = owner.End();
+        EXPECT_EQ(c.clean, end.ExitedCleanly()) << c.script;
+        if (c.exitCode >= 0) {
+            ASSERT_TRUE(WIFEXITED(end.nWaitStatus)) << c.script;
+            EXPECT_EQ(c.exitCode, WEXITSTATUS(end.nWaitStatus)) << c.script;
+        } else {
+            ASSERT_TRUE(WIFSIGNALED(end.nWaitStatus)) << c.script;
+            EXPECT_EQ(c.signal, WTERMSIG(end.nWaitStatus)) << c.script;
+        }
+    }
 }
 
 TEST_F(ProcessRunnerTest, GarbageAndEndlessLinesNeverHurtTheRunner) {
     ASSERT_EQ(1, Run("garbage 300000\nrepeat 2500000 y\nprint \\n\\0\\0\\r\\r\\n\n"));
-    auto codes = m_owner.Codes();
-    EXPECT_EQ(ENCODER_EVENT_END, codes.back());
+    EXPECT_TRUE(m_owner.End().ExitedCleanly());
     size_t total = 0;
     for (const std::string& line : m_owner.Lines()) {
         total += line.size();
@@ -168,94 +197,95 @@ TEST_F(ProcessRunnerTest, GarbageAndEndlessLinesNeverHurtTheRunner) {
     EXPECT_GE(total, 2500000u);
 }
 
-TEST_F(ProcessRunnerTest, StopTypesTheQuitKeyAndSuppressesTheEnd) {
+TEST_F(ProcessRunnerTest, StopTypesTheQuitKeyAndMarksTheEndStopped) {
     std::thread stopper([this] {
-        for (int i = 0; i < 1000 && !m_owner.m_ready; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        m_owner.WaitUntilReady();
         EXPECT_EQ(1, m_process.Stop());
     });
     int started = Run("print ready\\n\nwaitq\nexit 0\n");
     stopper.join();
     ASSERT_EQ(1, started);
     EXPECT_EQ((std::vector<std::string>{"ready", "quit:71000000000000000000"}), m_owner.Lines());
-    auto codes = m_owner.Codes();
-    EXPECT_EQ(ENCODER_EVENT_START, codes.front());
-    EXPECT_EQ(1, std::count(codes.begin(), codes.end(), ENCODER_EVENT_STOP));
-    EXPECT_EQ(0, std::count(codes.begin(), codes.end(), ENCODER_EVENT_END));
+    EXPECT_TRUE(m_owner.End().bStopped);
 
-    // The next run starts with a clear stopped mark and ends normally.
+    // The next run starts with a clear stopped mark.
     RecordingOwner second;
-    m_process.Init(CommandFor("print x\\n\n"), &second, 7);
+    m_process.Init(CommandFor("print x\\n\n"), &second);
     ASSERT_EQ(1, m_process.bStart());
-    EXPECT_EQ(ENCODER_EVENT_END, second.Codes().back());
+    EXPECT_FALSE(second.End().bStopped);
 }
 
-TEST_F(ProcessRunnerTest, StopWhileIdleOnlyReportsToTheLastOwner) {
-    CEncoderProcess fresh;
-    EXPECT_EQ(0, fresh.Stop()); // never ran: no owner, nothing happens
+TEST_F(ProcessRunnerTest, StopReachesOnlyARunThatHasAnOwner) {
+    CapturingOutlets outlets;
+    CEncoderProcess fresh(outlets.Outlets());
+    EXPECT_EQ(0, fresh.Stop()); // never ran: nothing happens
 
     ASSERT_EQ(1, Run("print x\\n\n"));
-    size_t before = m_owner.Events().size();
-    EXPECT_EQ(1, m_process.Stop());
-    auto events = m_owner.Events();
-    ASSERT_EQ(before + 1, events.size());
-    EXPECT_EQ(ENCODER_EVENT_STOP, events.back().code);
-    EXPECT_EQ(0, events.back().value);
+    EXPECT_EQ(1, m_process.Stop()); // idle: the mark is left for the next Init to clear
+    m_process.ForgetOwner();
+    EXPECT_EQ(0, m_process.Stop());
+    m_process.Init(CommandFor("print y\\n\n"), &m_owner);
+    ASSERT_EQ(1, m_process.bStart());
+    EXPECT_FALSE(m_owner.End().bStopped);
 }
 
 TEST_F(ProcessRunnerTest, ChildIgnoringTheQuitKeyIsEndedAfterTheGrace) {
-    // A quiet child and one that keeps printing: both must be ended.
+    // A quiet child and one that keeps printing: both must be ended once the grace is over.
     for (const char* behaviour : {"hang", "chatter"}) {
         RecordingOwner owner;
+        std::chrono::steady_clock::time_point stoppedAt;
         std::thread stopper([&] {
-            for (int i = 0; i < 1000 && !owner.m_ready; ++i) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
+            owner.WaitUntilReady();
+            stoppedAt = std::chrono::steady_clock::now();
             m_process.Stop();
         });
-        auto begin = std::chrono::steady_clock::now();
-        m_process.Init(CommandFor(std::string("print ready\\n\n") + behaviour + "\n"), &owner, 7);
+        m_process.Init(CommandFor(std::string("print ready\\n\n") + behaviour + "\n"), &owner);
         int started = m_process.bStart();
         stopper.join();
+        auto took = std::chrono::steady_clock::now() - stoppedAt;
         EXPECT_EQ(1, started) << behaviour;
-        // Generous bound: the point is that the run ends at all.
-        EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(60)) << behaviour;
-        auto codes = owner.Codes();
-        EXPECT_EQ(1, std::count(codes.begin(), codes.end(), ENCODER_EVENT_STOP)) << behaviour;
-        EXPECT_EQ(0, std::count(codes.begin(), codes.end(), ENCODER_EVENT_END)) << behaviour;
+        EXPECT_GE(took, CEncoderProcess::kStopGrace) << behaviour;
+        // The grace, the second of SIGTERM's own grace, and room for a loaded machine.
+        EXPECT_LT(took, CEncoderProcess::kStopGrace + std::chrono::seconds(4)) << behaviour;
+        ProcessResult end = owner.End();
+        EXPECT_TRUE(end.bStopped) << behaviour;
+        EXPECT_TRUE(WIFSIGNALED(end.nWaitStatus)) << behaviour;
     }
 }
 
 /// An owner whose handling of one kind of event fails unexpectedly.
 class ThrowingOwner : public RecordingOwner {
 public:
-    explicit ThrowingOwner(int failingCode) : m_failingCode(failingCode) {}
-    int OnProcessEvent(int code, intptr_t value, int user) override {
-        if (code == m_failingCode) {
-            if (code == ENCODER_EVENT_LINE) {
-                delete reinterpret_cast<std::string*>(value);
-            }
-            throw std::runtime_error("broken owner");
-        }
-        return RecordingOwner::OnProcessEvent(code, value, user);
+    explicit ThrowingOwner(Kind failing) : m_failing(failing) {}
+    void OnProcessStart(pid_t pid) override {
+        Fail(Kind::Start);
+        RecordingOwner::OnProcessStart(pid);
+    }
+    void OnProcessLine(const std::string& line) override {
+        Fail(Kind::Line);
+        RecordingOwner::OnProcessLine(line);
     }
 
 private:
-    int m_failingCode;
+    void Fail(Kind kind) {
+        if (kind == m_failing) {
+            throw std::runtime_error("broken owner");
+        }
+    }
+    Kind m_failing;
 };
 
 TEST_F(ProcessRunnerTest, FailureWhileRunningAlertsAndReapsTheChild) {
-    for (int failing : {ENCODER_EVENT_START, ENCODER_EVENT_LINE}) {
+    for (Kind failing : {Kind::Start, Kind::Line}) {
         ThrowingOwner owner(failing);
         std::vector<std::string> alerts;
         m_process.SetAlertHandler([&](const char* text) { alerts.push_back(text); });
-        m_process.Init(CommandFor("print line\\n\nhang\n"), &owner, 7);
+        m_process.Init(CommandFor("print line\\n\nhang\n"), &owner);
         EXPECT_EQ(1, m_process.bStart());
         EXPECT_EQ((std::vector<std::string>{"ERROR"}), alerts);
-        // No end event after the failure; the child was ended and reaped (see TearDown).
-        auto codes = owner.Codes();
-        EXPECT_EQ(0, std::count(codes.begin(), codes.end(), ENCODER_EVENT_END)) << failing;
+        // No end after the failure; the child was ended and reaped (see TearDown).
+        auto kinds = owner.Kinds();
+        EXPECT_EQ(0, std::count(kinds.begin(), kinds.end(), Kind::End));
     }
 }
 
@@ -266,6 +296,24 @@ TEST_F(ProcessRunnerTest, ArgumentsArriveAsTheCommandLineGroupsThem) {
     EXPECT_EQ("arg:" + BinFolder() + "fake_encoder", lines[0]);
     EXPECT_EQ("arg:hhs-zhuw-xqcfyibrgrqtmv", lines[1]);
     EXPECT_EQ("arg:" + m_dir.File("script"), lines[3]);
+}
+
+TEST_F(ProcessRunnerTest, ChildKeepsNormalSchedulingWhenStartedFromALoweredThread) {
+    // The runner is made here, at normal priority; the run starts from a thread that has lowered
+    // its own priority as the batch worker does.
+    std::string nice;
+    std::string policy;
+    std::thread worker([&] {
+        ASSERT_EQ(0, setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19));
+        sched_param none{};
+        ASSERT_EQ(0, sched_setscheduler(0, SCHED_IDLE, &none));
+        ASSERT_EQ(1, Run("sched\n"));
+    });
+    worker.join();
+    auto lines = m_owner.Lines();
+    ASSERT_EQ(2u, lines.size());
+    EXPECT_EQ("policy:" + std::to_string(SCHED_OTHER), lines[0]);
+    EXPECT_EQ("nice:" + std::to_string(getpriority(PRIO_PROCESS, 0)), lines[1]);
 }
 
 } // namespace

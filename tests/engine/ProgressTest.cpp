@@ -1,6 +1,5 @@
 #include "CEncoderProcess.h"
 #include "CFFmpegEncode.h"
-#include "EncoderEvents.h"
 #include "EngineTestSupport.h"
 #include "ProgressParser.h"
 
@@ -38,18 +37,21 @@ protected:
         request.dDuration = duration;
         std::strcpy(request.szOutputFile, "/tmp/never-run");
         ASSERT_EQ(1, m_encoder.bPrepare(&request));
-        m_events.reset();
-        m_events.reset(new EventCapture);
+        m_outlets.Clear();
     }
-    int Line(const std::string& text) {
-        return m_encoder.OnProcessEvent(ENCODER_EVENT_LINE,
-                                        reinterpret_cast<intptr_t>(new std::string(text)), 0);
+    void Line(const std::string& text) { m_encoder.OnProcessLine(text); }
+    /// The end of a run whose encoder exited with `exitCode`, or was stopped.
+    void End(int exitCode, bool stopped = false) {
+        ProcessResult result;
+        result.nWaitStatus = exitCode << 8; // as waitpid reports an exit
+        result.bStopped = stopped;
+        m_encoder.OnProcessEnd(result);
     }
 
-    CEncoderProcess m_process;
-    CFFmpegEncode m_encoder{m_process};
+    CapturingOutlets m_outlets;
+    CEncoderProcess m_process{m_outlets.Outlets()};
+    CFFmpegEncode m_encoder{m_process, m_outlets.Outlets()};
     ProgressLog m_log;
-    std::unique_ptr<EventCapture> m_events;
 };
 
 TEST(ProgressParser, ReadsWholeSecondsAfterTwoWords) {
@@ -81,14 +83,15 @@ TEST(ProgressParser, ReadsWholeSecondsAfterTwoWords) {
 
 TEST_F(ProgressTest, LinesBecomePercentagesOfTheDuration) {
     Prepare(201);
-    EXPECT_EQ(1, Line("size=    1024kB time=100.52 bitrate= 128.0kbits/s"));
-    EXPECT_EQ(1, Line("size=    1024kB time=0.40 bitrate= 128.0kbits/s"));
-    EXPECT_EQ(1, Line("size=    1024kB time=198.99 bitrate= 128.0kbits/s"));
-    EXPECT_EQ(1, Line("size=    1024kB time=250.00 bitrate= 128.0kbits/s"));
-    EXPECT_EQ(1, m_encoder.OnProcessEvent(ENCODER_EVENT_END, 0, 0));
+    Line("size=    1024kB time=100.52 bitrate= 128.0kbits/s");
+    Line("size=    1024kB time=0.40 bitrate= 128.0kbits/s");
+    Line("size=    1024kB time=198.99 bitrate= 128.0kbits/s");
+    Line("size=    1024kB time=250.00 bitrate= 128.0kbits/s");
+    End(0);
     EXPECT_EQ((std::vector<int>{49, 1, 98, 1, 100}), m_log.values);
+    EXPECT_EQ(RunOutcome::Converted, m_encoder.LastRunOutcome());
     // Only the position past the end was reported.
-    auto events = m_events->Events();
+    auto events = m_outlets.Events();
     ASSERT_EQ(1u, events.size());
     EXPECT_EQ("Module:ffff06,Line:PostMessage,Error Info :size=    1024kB time=250.00 bitrate= "
               "128.0kbits/s",
@@ -99,11 +102,11 @@ TEST_F(ProgressTest, LinesBecomePercentagesOfTheDuration) {
 
 TEST_F(ProgressTest, OtherLinesGoToTheEventLog) {
     Prepare(201);
-    EXPECT_EQ(1, Line(""));
-    EXPECT_EQ(1, Line("time=20.00"));
-    EXPECT_EQ(1, Line("Input #0, wav, from 'x.wav':"));
+    Line("");
+    Line("time=20.00");
+    Line("Input #0, wav, from 'x.wav':");
     EXPECT_TRUE(m_log.values.empty());
-    auto events = m_events->Events();
+    auto events = m_outlets.Events();
     ASSERT_EQ(2u, events.size());
     EXPECT_EQ("Module:ffff06,Line:PostMessage,Error Info :time=20.00", events[0].text);
     EXPECT_EQ("Module:ffff06,Line:PostMessage,Error Info :Input #0, wav, from 'x.wav':",
@@ -114,10 +117,10 @@ TEST_F(ProgressTest, LongLineIsParsedByItsFirst511Characters) {
     Prepare(201);
     std::string early = "size= 1kB time=50.00 " + std::string(600, 'x');
     std::string late = "size= " + std::string(510, 'k') + " time=50.00";
-    EXPECT_EQ(1, Line(early));
-    EXPECT_EQ(1, Line(late));
+    Line(early);
+    Line(late);
     EXPECT_EQ((std::vector<int>{24}), m_log.values);
-    auto events = m_events->Events();
+    auto events = m_outlets.Events();
     ASSERT_EQ(1u, events.size());
     EXPECT_EQ(std::string("Module:ffff06,Line:PostMessage,Error Info :") + late.substr(0, 511),
               events[0].text);
@@ -125,24 +128,37 @@ TEST_F(ProgressTest, LongLineIsParsedByItsFirst511Characters) {
 
 TEST_F(ProgressTest, ZeroDurationNeverDividesIntoUndefinedValues) {
     Prepare(0);
-    EXPECT_EQ(1, Line("size= 1kB time=0.00 bitrate=1"));
-    EXPECT_EQ(1, Line("size= 1kB time=3.00 bitrate=1"));
+    Line("size= 1kB time=0.00 bitrate=1");
+    Line("size= 1kB time=3.00 bitrate=1");
     EXPECT_EQ((std::vector<int>{1, 1}), m_log.values);
 }
 
-TEST_F(ProgressTest, FailingCallbackSetsTheFailedMark) {
-    Prepare(201);
-    m_log.throwNext = true;
-    EXPECT_EQ(0, Line("size= 1kB time=10.00 bitrate=1"));
-    EXPECT_EQ(1, m_encoder.OnProcessEvent(ENCODER_EVENT_START, 0, 0));
-    EXPECT_EQ(0, Line("size= 1kB time=20.00 bitrate=1"));
-    EXPECT_EQ((std::vector<int>{9}), m_log.values);
-    // The end event still reports 100, and the mark makes the result 0.
-    EXPECT_EQ(0, m_encoder.OnProcessEvent(ENCODER_EVENT_END, 0, 0));
-    // A failing callback at the end gives 0 as well.
-    Prepare(201);
-    m_log.throwNext = true;
-    EXPECT_EQ(0, m_encoder.OnProcessEvent(ENCODER_EVENT_END, 0, 0));
+TEST_F(ProgressTest, OnlyACleanEndReportsCompletion) {
+    const struct {
+        int exitCode;
+        bool stopped;
+        RunOutcome outcome;
+    } cases[] = {
+        {0, false, RunOutcome::Converted},
+        {1, false, RunOutcome::Failed},
+        {0, true, RunOutcome::Stopped},
+        {1, true, RunOutcome::Stopped},
+    };
+    for (const auto& c : cases) {
+        Prepare(201);
+        m_log.values.clear();
+        Line("size= 1kB time=20.00 bitrate=1");
+        End(c.exitCode, c.stopped);
+        std::vector<int> expected{9};
+        if (c.outcome == RunOutcome::Converted) {
+            expected.push_back(100);
+        }
+        EXPECT_EQ(expected, m_log.values) << c.exitCode << c.stopped;
+        EXPECT_EQ(c.outcome, m_encoder.LastRunOutcome()) << c.exitCode << c.stopped;
+        // A failure says in the trace how the encoder ended.
+        EXPECT_EQ(c.outcome == RunOutcome::Failed,
+                  m_outlets.Trace().find("ended with exit code 1") != std::string::npos);
+    }
 }
 
 TEST(ProgressPercent, CutsTowardsZeroAndStaysInRange) {

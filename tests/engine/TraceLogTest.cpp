@@ -2,7 +2,10 @@
 #include "AppFolder.h"
 #include "EngineTestSupport.h"
 
+#include <cstdio>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -20,11 +23,33 @@ TEST(TraceLog, WritesTextLiterallyAndEveryOpenStartsEmpty) {
     EXPECT_EQ("", TracePath());
 }
 
-TEST(TraceLog, RemovedFileDoesNotStopWriting) {
+TEST(TraceLog, RemovedFileKeepsBeingWritten) {
     TempDir dir;
     OpenTraceAt(dir.File("qel.dbg"));
-    std::remove(dir.File("qel.dbg").c_str());
-    EXPECT_EQ(0, TraceWrite("still fine"));
+    EXPECT_EQ(0, TraceWrite("before "));
+    // A second name for the same file shows what the open stream writes after the first name
+    // is gone.
+    ASSERT_EQ(0, link(dir.File("qel.dbg").c_str(), dir.File("kept").c_str()));
+    ASSERT_EQ(0, std::remove(dir.File("qel.dbg").c_str()));
+    EXPECT_EQ(0, TraceWrite("after"));
+    EXPECT_EQ("before after", ReadFile(dir.File("kept")));
+    CloseTrace();
+}
+
+TEST(TraceLog, ChildProcessesDoNotInheritTheTrace) {
+    TempDir dir;
+    OpenTraceAt(dir.File("qel.dbg"));
+    int found = 0;
+    for (int fd = 3; fd < 1024; ++fd) {
+        char target[4096] = {};
+        std::string link = "/proc/self/fd/" + std::to_string(fd);
+        ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+        if (n > 0 && std::string(target, static_cast<size_t>(n)) == dir.File("qel.dbg")) {
+            ++found;
+            EXPECT_NE(0, fcntl(fd, F_GETFD) & FD_CLOEXEC);
+        }
+    }
+    EXPECT_EQ(1, found);
     CloseTrace();
 }
 

@@ -1,0 +1,7 @@
+#include "TraceFileOutlet.h"
+
+#include "TraceLog.h"
+
+int TraceFileOutlet::TraceWrite(const char* text) {
+    return ::TraceWrite(text);
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "TraceOutlet.h"
+
+/// The program's trace outlet: the trace file "qel.dbg", shared by every engine of the process.
+class TraceFileOutlet : public TraceOutlet {
+public:
+    int TraceWrite(const char* text) override;
+};
