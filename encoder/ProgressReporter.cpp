@@ -5,7 +5,9 @@ std::string CProgressReporter::FormatLine(int64_t bytes, double seconds) {
     const double kiloBits =
         seconds > 0.0 ? static_cast<double>(bytes) * 8.0 / seconds / 1000.0 : 0.0;
     char line[128];
-    std::snprintf(line, sizeof(line), "size=%8.0fkB time=%.2f bitrate=%6.1fkbits/s\n", kiloBytes,
+    // The size is always a word of its own after "size=": readers skip two words before "time=",
+    // also once the size has eight digits or more.
+    std::snprintf(line, sizeof(line), "size= %7.0fkB time=%.2f bitrate=%6.1fkbits/s\n", kiloBytes,
                   seconds, kiloBits);
     return line;
 }

@@ -2,6 +2,7 @@
 # Configures and builds one variant of the project.
 #   scripts/build.sh [normal|sanitize]   (default: normal)
 # Build folders: build/ for the normal build, build-sanitize/ for ASan+UBSan.
+# QEL_WERROR=ON in the environment makes every compiler warning an error (the test script does).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,5 +13,6 @@ case "$variant" in
     *) echo "usage: $0 [normal|sanitize]" >&2; exit 2 ;;
 esac
 
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${extra[@]}" >/dev/null
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQEL_WERROR="${QEL_WERROR:-OFF}" \
+    "${extra[@]}" >/dev/null
 cmake --build "$dir" -- -j"$(nproc)"

@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 ./scripts/format.sh --check
 for variant in normal sanitize; do
-    ./scripts/build.sh "$variant"
+    QEL_WERROR=ON ./scripts/build.sh "$variant"
 done
 
 status=0
