@@ -4,9 +4,16 @@
 #include "EncoderInfoProbe.h"
 #include "EngineTestSupport.h"
 
+#include <arpa/inet.h>
+#include <atomic>
 #include <cstring>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -41,6 +48,54 @@ private:
     }
     TempDir m_dir;
 };
+
+TEST(MediaProbe, APathIsAlwaysALocalFileNeverAnAddress) {
+    // A listening socket on the loopback stands for any address a name may spell.
+    int server = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    ASSERT_GE(server, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(0, bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address));
+    ASSERT_EQ(0, listen(server, 4));
+    socklen_t size = sizeof address;
+    ASSERT_EQ(0, getsockname(server, reinterpret_cast<sockaddr*>(&address), &size));
+    const std::string host = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    // Whoever connects is noted and sent away at once, so that a probe that does connect fails
+    // instead of waiting for an answer.
+    std::atomic<bool> done{false};
+    std::atomic<int> connections{0};
+    std::thread doorkeeper([&] {
+        while (!done) {
+            pollfd watch = {server, POLLIN, 0};
+            if (poll(&watch, 1, 20) > 0) {
+                int client = accept(server, nullptr, nullptr);
+                if (client >= 0) {
+                    ++connections;
+                    close(client);
+                }
+            }
+        }
+    });
+
+    // Relative to the current folder, "http://HOST/tone.wav" names a real local file.
+    TempDir dir;
+    std::filesystem::create_directories(dir.Path() + "http:/" + host);
+    std::filesystem::copy_file(MediaFiles::Get().wav, dir.Path() + "http:/" + host + "/tone.wav");
+    std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
+    double length = -1;
+    int result = ProbeMediaStreams(("http://" + host + "/tone.wav").c_str(), &length, nullptr,
+                                   nullptr, nullptr, nullptr);
+    std::filesystem::current_path(previous);
+    done = true;
+    doorkeeper.join();
+    close(server);
+
+    EXPECT_EQ(0, connections.load()) << "the probe connected to " << host;
+    EXPECT_EQ(0, result);
+    EXPECT_NEAR(2.0, length, 0.01);
+}
 
 TEST(MediaProbe, MeasuresRealFiles) {
     MediaFiles& files = MediaFiles::Get();
