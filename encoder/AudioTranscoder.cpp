@@ -10,7 +10,9 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cmath>
 #include <sys/stat.h>
+#include <type_traits>
 
 namespace {
 
@@ -337,9 +339,12 @@ bool CAudioTranscoder::DecodePacket(const AVPacket* packet) {
     }
 }
 
-bool CAudioTranscoder::HandleFrame(const AVFrame* frame) {
+bool CAudioTranscoder::HandleFrame(AVFrame* frame) {
     if (m_inputDone || frame->nb_samples <= 0) {
         return true;
+    }
+    if (!SilenceNonFinite(frame)) {
+        return false;
     }
     if (!ConfigureResampler(frame)) {
         return false;
@@ -388,6 +393,48 @@ bool CAudioTranscoder::HandleFrame(const AVFrame* frame) {
         planes[i] = frame->extended_data[i] + offset;
     }
     return Resample(planes.data(), count);
+}
+
+bool CAudioTranscoder::SilenceNonFinite(AVFrame* frame) {
+    const AVSampleFormat format = static_cast<AVSampleFormat>(frame->format);
+    const AVSampleFormat packed = av_get_packed_sample_fmt(format);
+    if (packed != AV_SAMPLE_FMT_FLT && packed != AV_SAMPLE_FMT_DBL) {
+        return true; // integer samples are always finite
+    }
+    const bool planar = av_sample_fmt_is_planar(format) != 0;
+    const int channels = frame->ch_layout.nb_channels;
+    const int planes = planar ? channels : 1;
+    const size_t count = static_cast<size_t>(frame->nb_samples) * (planar ? 1 : channels);
+    auto visit = [&](auto* sampleType, bool change) {
+        using Sample = std::remove_pointer_t<decltype(sampleType)>;
+        bool found = false;
+        for (int plane = 0; plane < planes; ++plane) {
+            Sample* samples = reinterpret_cast<Sample*>(frame->extended_data[plane]);
+            for (size_t i = 0; i < count; ++i) {
+                if (!std::isfinite(samples[i])) {
+                    found = true;
+                    if (!change) {
+                        return true;
+                    }
+                    samples[i] = 0;
+                }
+            }
+        }
+        return found;
+    };
+    // NaN and infinities are silence; the resampler would spread them over their neighbours.
+    const bool isFloat = packed == AV_SAMPLE_FMT_FLT;
+    const bool found = isFloat ? visit(static_cast<float*>(nullptr), false)
+                               : visit(static_cast<double*>(nullptr), false);
+    if (!found) {
+        return true;
+    }
+    if (av_frame_make_writable(frame) < 0) {
+        return Fail("out of memory");
+    }
+    isFloat ? visit(static_cast<float*>(nullptr), true)
+            : visit(static_cast<double*>(nullptr), true);
+    return true;
 }
 
 bool CAudioTranscoder::ConfigureResampler(const AVFrame* frame) {
@@ -454,12 +501,13 @@ bool CAudioTranscoder::Resample(const uint8_t* const* data, int count) {
     if (converted == 0) {
         return true;
     }
-    if (m_gain != 1.0f) {
-        for (int channel = 0; channel < channels; ++channel) {
-            float* samples = reinterpret_cast<float*>(m_convertPlanes[channel]);
-            for (int i = 0; i < converted; ++i) {
-                samples[i] *= m_gain;
-            }
+    // The encoders take finite samples within full scale only: beyond it LAME aborts, the AAC
+    // encoder may never finish a frame and the others refuse the frame.
+    for (int channel = 0; channel < channels; ++channel) {
+        float* samples = reinterpret_cast<float*>(m_convertPlanes[channel]);
+        for (int i = 0; i < converted; ++i) {
+            const float value = samples[i] * m_gain;
+            samples[i] = std::isfinite(value) ? std::clamp(value, -1.0f, 1.0f) : 0.0f;
         }
     }
     if (av_audio_fifo_write(m_fifo.get(), reinterpret_cast<void**>(m_convertPlanes.data()),

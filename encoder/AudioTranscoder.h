@@ -13,7 +13,8 @@ class CProgressReporter;
 class CQuitWatcher;
 
 /// Converts the audio of one input into one output file: demux, decode, cut to the sample,
-/// remix and resample, apply the volume, cut into encoder frames, encode and mux. Stops
+/// remix and resample, apply the volume and keep every sample finite and within full scale, cut
+/// into encoder frames, encode and mux. Stops
 /// promptly when the watcher sees the quit key.
 class CAudioTranscoder {
 public:
@@ -43,7 +44,8 @@ private:
     bool SeekToStart();
     bool ReadAll();
     bool DecodePacket(const AVPacket* packet);
-    bool HandleFrame(const AVFrame* frame);
+    bool HandleFrame(AVFrame* frame);
+    bool SilenceNonFinite(AVFrame* frame);
     bool ConfigureResampler(const AVFrame* frame);
     bool Resample(const uint8_t* const* data, int count);
     bool EncodeQueued(bool flush);

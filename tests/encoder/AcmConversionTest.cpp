@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <mutex>
 #include <thread>
 
@@ -302,6 +303,85 @@ TEST(AcmConversionTest, LoudAudioThatWmaRefusesAtALowRateStillConverts) {
     std::string error;
     ASSERT_TRUE(report.Read(output, error)) << error;
     EXPECT_NEAR(2.0, report.m_duration, 0.1);
+}
+
+// Samples no decoder makes (NaN, infinities, values far beyond full scale) and a volume that
+// drives the audio past full scale reach no encoder: each target converts such a file, within a
+// bounded time, to finite audio that keeps the tone around the damaged samples.
+TEST(AcmConversionTest, NonFiniteAndHugeSamplesConvertToFiniteAudio) {
+    CTestWorkspace work;
+    const int rate = 44100;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    auto tone = [&](float amplitude, std::vector<std::pair<size_t, float>> damage) {
+        std::vector<float> samples(static_cast<size_t>(rate) * 2);
+        for (size_t i = 0; i < samples.size() / 2; ++i) {
+            const float value = amplitude * static_cast<float>(std::sin(2 * M_PI * 440 * i / rate));
+            samples[2 * i] = samples[2 * i + 1] = value;
+        }
+        for (const auto& [at, value] : damage) {
+            for (size_t i = at; i < at + 300; ++i) { // a run in the left channel, one in both
+                samples[2 * i] = value;
+            }
+            samples[2 * (at + 5000) + 1] = value;
+        }
+        return samples;
+    };
+    const struct {
+        const char* name;
+        std::vector<float> samples;
+        int volume;
+    } sources[] = {
+        {"nan.wav", tone(0.5f, {{0, nan}, {20000, nan}}), 256},
+        {"inf.wav", tone(0.5f, {{100, inf}, {20000, -inf}}), 256},
+        {"huge.wav", tone(0.5f, {{100, 1e10f}, {20000, -1e10f}}), 256},
+        {"loud.wav", tone(0.9f, {}), 768},
+        {"nan-silenced.wav", tone(0.5f, {{20000, nan}, {30000, inf}}), 0},
+    };
+    const struct {
+        const char* codec;
+        const char* extension;
+        int rate;
+        int channels;
+    } targets[] = {
+        {"wmav2", ".wma", 44100, 2},    {"mp3", ".mp3", 44100, 2},    {"libfaac", ".aac", 44100, 2},
+        {"mpeg4aac", ".m4a", 44100, 2}, {"libfaac", ".aac", 8000, 1}, {"mpeg4aac", ".m4a", 8000, 1},
+        {"mp3", ".mp3", 8000, 1},
+    };
+    for (const auto& source : sources) {
+        const std::string input = work.WriteFloatWav(source.name, rate, 2, source.samples);
+        for (const auto& target : targets) {
+            const std::string what = std::string(source.name) + " to " + target.codec + " at " +
+                                     std::to_string(target.rate) + " Hz";
+            const std::string output = work.Path("out" + std::string(target.extension));
+            std::string log;
+            const int code = CPipedChild::Run(
+                EngineCommand(input, target.codec, output, 64, target.channels, target.rate,
+                              {"-vol", std::to_string(source.volume)}),
+                log, std::chrono::seconds(20));
+            CMediaReport report;
+            std::string error;
+            if (code != 0 || !report.Read(output, error)) {
+                ADD_FAILURE() << what << ": exit " << code << " (-1: hung or crashed) " << error
+                              << "\n"
+                              << log;
+                continue;
+            }
+            EXPECT_EQ(0, report.m_nonFinite) << what;
+            // Full scale, give or take the overshoot of a lossy coding of clipped audio (without
+            // the clipping, the loud tone comes back above 2.5).
+            EXPECT_LE(report.m_peak, 2.0) << what;
+            if (source.volume > 0) {
+                EXPECT_GT(report.m_peak, 0.3) << what; // the tone is still there
+            } else {
+                EXPECT_LT(report.m_peak, 0.001) << what;
+            }
+            // Encoder priming and padding (a raw AAC stream keeps both) lengthen it a little.
+            EXPECT_NEAR(target.rate, report.m_decodedSamples, 2048 + target.rate / 50) << what;
+            std::remove(output.c_str());
+        }
+    }
+    EXPECT_EQ(5u, work.List().size()) << "a temporary file was left behind";
 }
 
 // Any layout, sample format and rate comes out as the asked channels and rate, with sound in

@@ -103,6 +103,10 @@ bool CMediaReport::Read(const std::string& path, std::string& error) {
             for (int c = 0; c < channels; ++c) {
                 for (int i = 0; i < frame->nb_samples; ++i) {
                     const double value = std::fabs(SampleValue(frame.get(), c, i));
+                    if (!std::isfinite(value)) {
+                        ++m_nonFinite;
+                        continue;
+                    }
                     m_channelPeaks[c] = std::max(m_channelPeaks[c], value);
                     m_peak = std::max(m_peak, value);
                 }

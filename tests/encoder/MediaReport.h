@@ -22,6 +22,7 @@ public:
     int64_t m_decodedSamples = 0;
     double m_peak = 0.0;                // largest absolute sample, 1.0 = full scale
     std::vector<double> m_channelPeaks; // the same for each channel
+    int64_t m_nonFinite = 0;            // decoded samples that are NaN or infinite
     bool m_hasVideo = false;
     std::map<std::string, std::string> m_tags; // container and stream tags, lower-case keys
 };
