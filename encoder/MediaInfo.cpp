@@ -46,6 +46,9 @@ bool CMediaInfo::Probe(const std::string& path, std::string& error) {
         }
     }
     m_duration = static_cast<int>(std::min(seconds, 2147483647.0));
+    if (seconds > 0.0 && m_duration == 0) {
+        m_duration = 1; // a file shorter than a second still has a length
+    }
     return true;
 }
 

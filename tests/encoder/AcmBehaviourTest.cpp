@@ -242,6 +242,8 @@ TEST(AcmQuitTest, QuitKeyOrSignalEndsPromptlyAndLeavesNoFile) {
 TEST(AcmInfoTest, PrintsTheInfoLineFirst) {
     CTestWorkspace work;
     ASSERT_TRUE(work.MakeTone("tone.wav", 3.7));
+    ASSERT_TRUE(work.MakeTone("short.wav", 0.4));
+    ASSERT_TRUE(work.MakeTone("blip.mp3", 0.05, 44100, 2, {"-c:a", "libmp3lame"}));
     ASSERT_TRUE(CTestWorkspace::Ffmpeg(
         {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=10:duration=2.5", "-f", "lavfi", "-i",
          "sine=duration=2.5", "-c:v", "mpeg4", "-c:a", "aac", work.Path("clip.mp4")}));
@@ -278,6 +280,9 @@ TEST(AcmInfoTest, PrintsTheInfoLineFirst) {
         const char* line;
     } cases[] = {
         {work.Path("tone.wav"), "Duration:3 Width:0 Height:0 Video:0 Audio:1\n"},
+        // Under a second is still a length: 0 would keep the file off the program's list.
+        {work.Path("short.wav"), "Duration:1 Width:0 Height:0 Video:0 Audio:1\n"},
+        {work.Path("blip.mp3"), "Duration:1 Width:0 Height:0 Video:0 Audio:1\n"},
         {work.Path("clip.mp4"), "Duration:2 Width:160 Height:120 Video:1 Audio:1\n"},
         {work.Path("silent.mp4"), "Duration:4 Width:320 Height:240 Video:1 Audio:0\n"},
         {work.Path("cover.mp3"), "Duration:2 Width:0 Height:0 Video:0 Audio:1\n"},
