@@ -99,11 +99,14 @@ bool CAudioTranscoder::CheckPaths(std::string& mediaPath) {
         return Fail("the input file \"" + inputPath + "\" does not exist");
     }
     mediaPath = inputPath;
+    std::string error;
     if (CScriptReader::IsScriptFile(inputPath)) {
-        std::string error;
         if (!CScriptReader::ResolveSource(inputPath, mediaPath, error)) {
             return Fail(error);
         }
+    }
+    if (!COutputFile::MayReplace(m_options.m_output, error)) {
+        return Fail(error);
     }
     struct stat outputInfo {};
     if (stat(m_options.m_output.c_str(), &outputInfo) == 0) {
@@ -112,9 +115,6 @@ bool CAudioTranscoder::CheckPaths(std::string& mediaPath) {
         if (SameFile(outputInfo, inputInfo) || (mediaKnown && SameFile(outputInfo, mediaInfo))) {
             return Fail("the output file \"" + m_options.m_output +
                         "\" is the input file; refusing to overwrite it");
-        }
-        if (S_ISDIR(outputInfo.st_mode)) {
-            return Fail("the output path \"" + m_options.m_output + "\" is a folder");
         }
         if (!m_options.m_overwrite) {
             return Fail("the output file \"" + m_options.m_output +

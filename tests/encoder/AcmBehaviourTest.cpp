@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <thread>
 #include <unistd.h>
 
@@ -391,6 +392,57 @@ TEST(AcmErrorTest, FailuresExitNonZeroAndLeaveNoOutput) {
         EXPECT_TRUE(std::filesystem::is_empty(work.Path("out"))) << c.name;
     }
     EXPECT_EQ(mp3Before, ReadAll(work.Path("tone.mp3")));
+}
+
+// "-y" replaces an older file, but nothing else that stands under the output name: a named pipe,
+// a device node or a symbolic link (to a file or to a device) stays as it is.
+TEST(AcmErrorTest, OverwriteOptionLeavesAnOutputThatIsNoRegularFileAlone) {
+    CTestWorkspace work;
+    ASSERT_TRUE(work.MakeTone("tone.wav", 0.5));
+    const std::string target = work.WriteFile("target.mp3", "keep me");
+    ASSERT_EQ(0, mkfifo(work.Path("fifo.mp3").c_str(), 0600));
+    ASSERT_EQ(0, symlink(target.c_str(), work.Path("link.mp3").c_str()));
+    ASSERT_EQ(0, symlink("/dev/null", work.Path("null-link.mp3").c_str()));
+    ASSERT_EQ(0, symlink(work.Path("gone.mp3").c_str(), work.Path("dangling.mp3").c_str()));
+    // A device node of its own (the same device as /dev/null) where the test may make one.
+    const bool device = mknod(work.Path("device.mp3").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+    struct Case {
+        const char* name;
+        mode_t type;
+        std::string linkTarget; // for a symbolic link
+    };
+    std::vector<Case> cases = {
+        {"fifo.mp3", S_IFIFO, ""},
+        {"link.mp3", S_IFLNK, target},
+        {"null-link.mp3", S_IFLNK, "/dev/null"},
+        {"dangling.mp3", S_IFLNK, work.Path("gone.mp3")},
+    };
+    if (device) {
+        cases.push_back({"device.mp3", S_IFCHR, ""});
+    }
+    const std::vector<std::string> before = work.List();
+    for (const Case& c : cases) {
+        const std::string output = work.Path(c.name);
+        std::string log;
+        EXPECT_GT(CPipedChild::Run(ConvertCommand(work.Path("tone.wav"), output), log, 20s), 0)
+            << c.name << ": " << log;
+        EXPECT_NE(std::string::npos, log.find("not a regular file")) << c.name << ": " << log;
+        struct stat info {};
+        ASSERT_EQ(0, lstat(output.c_str(), &info)) << c.name;
+        EXPECT_EQ(c.type, info.st_mode & S_IFMT) << c.name;
+        if (c.type == S_IFLNK) {
+            std::error_code error;
+            EXPECT_EQ(c.linkTarget, std::filesystem::read_symlink(output, error).string());
+        }
+        if (c.type == S_IFCHR) {
+            EXPECT_EQ(makedev(1, 3), info.st_rdev);
+        }
+        EXPECT_EQ(before, work.List()) << c.name << ": something was added or removed";
+    }
+    EXPECT_EQ("keep me", ReadAll(target));
+    struct stat null {};
+    ASSERT_EQ(0, stat("/dev/null", &null));
+    EXPECT_TRUE(S_ISCHR(null.st_mode));
 }
 
 TEST(AcmErrorTest, KeepsAnExistingOutputWithoutTheOverwriteOption) {
