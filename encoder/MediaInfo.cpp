@@ -5,8 +5,20 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <sys/stat.h>
 
 bool CMediaInfo::Probe(const std::string& path, std::string& error) {
+    // Only a regular file is measured: opening a named pipe or a device waits for data that
+    // may never come.
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) {
+        error = "the file \"" + path + "\" does not exist";
+        return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        error = "\"" + path + "\" is not a regular file";
+        return false;
+    }
     std::string mediaPath = path;
     if (CScriptReader::IsScriptFile(path)) {
         if (!CScriptReader::ResolveSource(path, mediaPath, error)) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <atomic>
 #include <cctype>
 #include <csignal>
@@ -15,6 +16,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <thread>
@@ -316,6 +320,105 @@ TEST(AcmInfoTest, UnreadableFilesGiveNoInfoLine) {
         EXPECT_EQ(std::string::npos, output.find("Duration:")) << path;
         EXPECT_NE(std::string::npos, output.find("Error")) << path;
     }
+}
+
+// Input names are local files only: no protocol of the libraries ("pipe:", "concat:",
+// "subfile,", "http://") is interpreted, for "-info" and conversions alike, directly or as the
+// source an input script names. "-info" refuses at once what is not a regular file (a named pipe
+// would block it forever). A file whose name merely looks like a protocol is read as that file.
+TEST(AcmInputTest, OpensLocalFilesOnly) {
+    std::signal(SIGPIPE, SIG_IGN);
+    CTestWorkspace work;
+    ASSERT_TRUE(work.MakeTone("a.wav", 0.5));
+    ASSERT_TRUE(work.MakeTone("concat:b.wav", 0.5));
+    const std::string wav = ReadAll(work.Path("a.wav"));
+    ASSERT_EQ(0, mkfifo(work.Path("fifo.wav").c_str(), 0600)); // never gets a writer
+    ASSERT_EQ(0, mkfifo(work.Path("fifo.avs").c_str(), 0600));
+
+    // A listener that any connection attempt would reach.
+    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    ASSERT_EQ(0, bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)));
+    ASSERT_EQ(0, listen(listener, 4));
+    ASSERT_EQ(0, getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length));
+    const std::string http = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/a";
+
+    const std::string load = "LoadPlugin(\"DirectShowSource.dll\")\r\nDirectShowSource(\"";
+    const std::string end = "\")\r\nreturn last";
+    const std::string httpScript = work.WriteFile("http.avs", load + http + end);
+    const std::string pipeScript = work.WriteFile("pipe.avs", load + "pipe:0" + end);
+    const std::string concat = "concat:" + work.Path("a.wav") + "|" + work.Path("a.wav");
+    const std::string subfile = "subfile,,start,0,end,0,,:" + work.Path("a.wav");
+    const std::string exe = CTestWorkspace::EncoderPath();
+    const std::string out = work.Path("out.mp3");
+    auto info = [&](const std::string& path) {
+        return std::vector<std::string>{exe, kToken, "-info", path};
+    };
+    const struct {
+        const char* name;
+        std::vector<std::string> argv;
+        const char* message; // nullptr: succeeds
+        bool inFolder = false;
+    } cases[] = {
+        {"info of a named pipe", info(work.Path("fifo.wav")), "not a regular file"},
+        {"info of a named pipe named as a script", info(work.Path("fifo.avs")),
+         "not a regular file"},
+        {"info of pipe:0", info("pipe:0"), "does not exist"},
+        {"info of concat:", info(concat), "does not exist"},
+        {"info of subfile,", info(subfile), "does not exist"},
+        {"info of http://", info(http), "does not exist"},
+        {"info through a script naming http://", info(httpScript), "does not exist"},
+        {"info through a script naming pipe:0", info(pipeScript), "does not exist"},
+        {"info of a file named concat:", info("concat:b.wav"), nullptr, true},
+        {"conversion from a named pipe named as a script",
+         ConvertCommand(work.Path("fifo.avs"), out), "not a regular file"},
+        {"conversion from pipe:0", ConvertCommand("pipe:0", out), "does not exist"},
+        {"conversion from concat:", ConvertCommand(concat, out), "does not exist"},
+        {"conversion from subfile,", ConvertCommand(subfile, out), "does not exist"},
+        {"conversion from http://", ConvertCommand(http, out), "does not exist"},
+        {"conversion through a script naming http://", ConvertCommand(httpScript, out),
+         "does not exist"},
+        {"conversion from a file named concat:", ConvertCommand("concat:b.wav", "out.mp3"), nullptr,
+         true},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> argv = c.argv;
+        if (c.inFolder) {
+            argv.insert(argv.begin(), {"/usr/bin/env", "-C", work.Folder()});
+        }
+        CPipedChild child;
+        ASSERT_TRUE(child.Start(argv)) << c.name;
+        if (argv[argv.size() - 2] == "-info") {
+            // What "pipe:0" would read (a conversion reads its input for the quit key instead).
+            child.WriteInput(wav.substr(0, 16384));
+        }
+        child.CloseInput();
+        const int code = child.Wait(10s);
+        const std::string& output = child.Output();
+        if (c.message == nullptr) {
+            EXPECT_EQ(0, code) << c.name << ": " << output;
+            EXPECT_EQ(std::string::npos, output.find("Error")) << c.name << ": " << output;
+            std::remove(out.c_str());
+        } else {
+            EXPECT_GT(code, 0) << c.name << " (-1: it blocked): " << output;
+            EXPECT_NE(std::string::npos, output.find(c.message)) << c.name << ": " << output;
+            EXPECT_EQ(std::string::npos, output.find("Duration:")) << c.name << ": " << output;
+            EXPECT_FALSE(CTestWorkspace::Exists(out)) << c.name;
+        }
+        pollfd connection{listener, POLLIN, 0};
+        if (poll(&connection, 1, 0) != 0) {
+            ADD_FAILURE() << c.name << ": it connected to " << http;
+            const int accepted = accept(listener, nullptr, nullptr);
+            if (accepted >= 0) {
+                close(accepted);
+            }
+        }
+    }
+    close(listener);
 }
 
 // Each failure exits non-zero with a message and leaves nothing in the output folder.
