@@ -1,5 +1,6 @@
 // Runs the real acm.exe: progress lines, the quit key, the "-info" line and every error path.
 
+#include "ChildProcess.h"
 #include "MediaReport.h"
 #include "PipedChild.h"
 #include "TestWorkspace.h"
@@ -15,12 +16,14 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -242,6 +245,79 @@ TEST(AcmQuitTest, QuitKeyOrSignalEndsPromptlyAndLeavesNoFile) {
         std::printf("[ %s: stopped %lld ms after the request ]\n", c.name,
                     static_cast<long long>(took.count()));
     }
+}
+
+// True when a thread of the process waits in a write to a full pipe.
+bool BlockedWritingToAPipe(pid_t pid) {
+    std::error_code error;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+        if (ReadAll(task.path().string() + "/wchan").find("pipe_write") != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A parent that has stopped reading the encoder's output can still stop it: SIGTERM ends the
+// encoder while its output pipe is full, and leaves no file behind.
+TEST(AcmQuitTest, SignalEndsPromptlyWhileTheOutputIsNotRead) {
+    std::signal(SIGPIPE, SIG_IGN);
+    CTestWorkspace work;
+    ASSERT_TRUE(work.MakeTone("long.wav", 20.0));
+    const std::string fifo = work.Path("input.wav");
+    CSlowInput input(fifo, ReadAll(work.Path("long.wav")), 44100 * 4 * 6, true);
+    const std::string output = work.Path("out.mp3");
+
+    // Standard output and error: one pipe, full before the encoder writes its first line.
+    int pipeFds[2];
+    ASSERT_EQ(0, pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK));
+    const std::string block(4096, '.');
+    while (write(pipeFds[1], block.data(), block.size()) > 0) {
+    }
+    ASSERT_EQ(0, fcntl(pipeFds[1], F_SETFL, 0)); // the encoder's writes block
+    ChildProcess child;
+    ASSERT_EQ(0, child.Start(ConvertCommand(fifo, output), -1, pipeFds[1], pipeFds[1]));
+    close(pipeFds[1]);
+
+    // The conversion has begun once its temporary file is there; from then on it has lines to
+    // print. An encoder whose writes block is caught blocked in one within a few progress
+    // periods; one whose writes do not block is given those periods, then signalled.
+    auto converting = [&]() {
+        const std::vector<std::string> names = work.List();
+        return std::any_of(names.begin(), names.end(), [](const std::string& name) {
+            return name.size() > 5 && name.compare(name.size() - 5, 5, ".part") == 0;
+        });
+    };
+    auto waitFor = [&](const std::function<bool()>& condition, std::chrono::milliseconds most) {
+        const auto deadline = std::chrono::steady_clock::now() + most;
+        while (!condition() && std::chrono::steady_clock::now() < deadline) {
+            if (child.Wait(20)) {
+                return false; // it ended by itself
+            }
+        }
+        return condition();
+    };
+    ASSERT_TRUE(waitFor(converting, 10s)) << "the conversion did not begin";
+    waitFor([&]() { return BlockedWritingToAPipe(child.Pid()); }, 1s);
+    ASSERT_TRUE(child.Running());
+    const auto stopAt = std::chrono::steady_clock::now();
+    ASSERT_EQ(0, kill(child.Pid(), SIGTERM));
+    const bool ended = child.Wait(5000);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - stopAt);
+    if (!ended) {
+        child.Terminate(0);
+    }
+    close(pipeFds[0]);
+    ASSERT_TRUE(ended) << "SIGTERM was not acted on";
+    EXPECT_TRUE(WIFEXITED(child.Status()));
+    EXPECT_EQ(1, WEXITSTATUS(child.Status()));
+    EXPECT_FALSE(CTestWorkspace::Exists(output));
+    unlink(fifo.c_str());
+    EXPECT_EQ(1u, work.List().size()) << "left behind: " << work.List().back();
+    std::printf("[ stalled output, SIGTERM: ended %lld ms after the signal ]\n",
+                static_cast<long long>(took.count()));
 }
 
 TEST(AcmInfoTest, PrintsTheInfoLineFirst) {
