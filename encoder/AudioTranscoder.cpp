@@ -11,6 +11,8 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <numeric>
 #include <sys/stat.h>
 #include <type_traits>
 
@@ -18,6 +20,8 @@ namespace {
 
 constexpr int kVolumeUnity = 256;
 constexpr AVSampleFormat kWorkFormat = AV_SAMPLE_FMT_FLTP;
+// How long before a cut's start decoding begins after a seek.
+constexpr int64_t kSeekPrerollUs = 200000;
 
 // Tags of a container's own making that must not travel into another container.
 const char* const kContainerOnlyTags[] = {"major_brand", "minor_version", "compatible_brands",
@@ -125,6 +129,7 @@ bool CAudioTranscoder::CheckPaths(std::string& mediaPath) {
 }
 
 bool CAudioTranscoder::OpenInput(const std::string& mediaPath) {
+    m_mediaPath = mediaPath;
     const int result = av::OpenInput(mediaPath, &m_interrupt, m_input);
     if (result < 0) {
         return FailAv("cannot read the input \"" + mediaPath + "\"", result);
@@ -268,14 +273,54 @@ bool CAudioTranscoder::SeekToStart() {
     if (m_options.m_startUs <= 0) {
         return true;
     }
-    int64_t target = m_options.m_startUs;
-    if (m_input->start_time != AV_NOPTS_VALUE) {
-        target =
-            m_input->start_time > INT64_MAX - target ? INT64_MAX : target + m_input->start_time;
+    // An input that cannot seek is decoded from the front and cut there, which gives the same.
+    if (m_input->pb == nullptr || !(m_input->pb->seekable & AVIO_SEEKABLE_NORMAL)) {
+        return true;
     }
-    // A failed seek is no error: decoding from the front and cutting there gives the same.
-    if (avformat_seek_file(m_input.get(), -1, INT64_MIN, target, target, 0) >= 0) {
-        m_positionFromTimestamp = true;
+    // Positions count from the first decoded sample, as when the whole input is converted; the
+    // first decoded frame need not carry the stream's start time (a WMA decoder's output begins
+    // some frames into the stream).
+    if (!FindOrigin()) {
+        return false;
+    }
+    if (m_origin != AV_NOPTS_VALUE) {
+        // The decoder starts a little before the start: the first frames after a seek lack
+        // what their predecessors would have given them.
+        const AVStream* stream = m_input->streams[m_streamIndex];
+        const int64_t origin = av_rescale_q(m_origin, stream->time_base, AV_TIME_BASE_Q);
+        const int64_t lead = std::max<int64_t>(0, m_options.m_startUs - kSeekPrerollUs);
+        const int64_t target = origin > INT64_MAX - lead ? INT64_MAX : origin + lead;
+        if (avformat_seek_file(m_input.get(), -1, INT64_MIN, target, target, 0) >= 0) {
+            avcodec_flush_buffers(m_decoder.get());
+            m_positionFromTimestamp = true;
+            return true;
+        }
+    }
+    // Back to the front: reopening is the one way back that works for every input.
+    m_decoder.reset();
+    m_input.reset();
+    return OpenInput(m_mediaPath);
+}
+
+bool CAudioTranscoder::FindOrigin() {
+    m_origin = AV_NOPTS_VALUE;
+    m_originFrameSize = 0;
+    while (m_origin == AV_NOPTS_VALUE && m_originFrameSize == 0) {
+        if (m_watcher.StopRequested()) {
+            return false;
+        }
+        const int error = av_read_frame(m_input.get(), m_packet.get());
+        if (error < 0) {
+            return true; // nothing decodable: decoding from the front finds that out
+        }
+        if (m_packet->stream_index == m_streamIndex &&
+            avcodec_send_packet(m_decoder.get(), m_packet.get()) >= 0 &&
+            avcodec_receive_frame(m_decoder.get(), m_decoded.get()) >= 0) {
+            m_origin = m_decoded->best_effort_timestamp;
+            m_originFrameSize = m_decoded->nb_samples;
+            av_frame_unref(m_decoded.get());
+        }
+        av_packet_unref(m_packet.get());
     }
     return true;
 }
@@ -351,12 +396,7 @@ bool CAudioTranscoder::HandleFrame(AVFrame* frame) {
     }
     const int rate = frame->sample_rate;
     if (m_positionFromTimestamp && frame->best_effort_timestamp != AV_NOPTS_VALUE) {
-        const AVStream* stream = m_input->streams[m_streamIndex];
-        int64_t timestamp = frame->best_effort_timestamp;
-        if (stream->start_time != AV_NOPTS_VALUE) {
-            timestamp -= stream->start_time;
-        }
-        m_inputPosition = av_rescale_q(timestamp, stream->time_base, AVRational{1, rate});
+        m_inputPosition = PositionOf(frame);
         m_positionFromTimestamp = false;
     }
     const int64_t begin = SampleAt(m_options.m_startUs, rate);
@@ -435,6 +475,23 @@ bool CAudioTranscoder::SilenceNonFinite(AVFrame* frame) {
     isFloat ? visit(static_cast<float*>(nullptr), true)
             : visit(static_cast<double*>(nullptr), true);
     return true;
+}
+
+int64_t CAudioTranscoder::PositionOf(const AVFrame* frame) const {
+    const AVRational timeBase = m_input->streams[m_streamIndex]->time_base;
+    const int rate = frame->sample_rate;
+    const int64_t position =
+        av_rescale_q(frame->best_effort_timestamp - m_origin, timeBase, AVRational{1, rate});
+    // A timestamp coarser than a sample (WMA and Matroska count whole milliseconds) places the
+    // frame only to within one of its steps. Frames of one size follow each other without gaps:
+    // a multiple of that size from the first frame within the step is where the frame is.
+    const int64_t step = av_rescale_q(1, timeBase, AVRational{1, rate});
+    const int64_t frameSize = std::gcd<int64_t>(m_originFrameSize, frame->nb_samples);
+    if (step < 1 || frameSize <= step) {
+        return position;
+    }
+    const int64_t onGrid = (position + frameSize / 2) / frameSize * frameSize;
+    return std::llabs(onGrid - position) <= step ? onGrid : position;
 }
 
 bool CAudioTranscoder::ConfigureResampler(const AVFrame* frame) {

@@ -42,6 +42,8 @@ private:
     bool OpenEncoder();
     bool OpenOutput(COutputFile& output);
     bool SeekToStart();
+    bool FindOrigin();
+    int64_t PositionOf(const AVFrame* frame) const;
     bool ReadAll();
     bool DecodePacket(const AVPacket* packet);
     bool HandleFrame(AVFrame* frame);
@@ -64,6 +66,7 @@ private:
     std::string m_error;
     bool m_bitRateTooLow = false;
 
+    std::string m_mediaPath;
     av::InputPtr m_input;
     int m_streamIndex = -1;
     av::CodecPtr m_decoder;
@@ -84,9 +87,11 @@ private:
     int m_inFormat = -1;
     AVChannelLayout m_inLayout{};
 
-    // Cutting: input position in samples of m_inRate counted from the start of the input.
+    // Cutting: input position in samples of m_inRate counted from the first decoded sample.
     int64_t m_inputPosition = 0;
     bool m_positionFromTimestamp = false;
+    int64_t m_origin = AV_NOPTS_VALUE; // timestamp of the first decoded frame, after a seek
+    int m_originFrameSize = 0;         // and its length in samples
     bool m_inputDone = false;
 
     float m_gain = 1.0f;

@@ -258,6 +258,96 @@ TEST(AcmConversionTest, CutsTheAskedRange) {
     }
 }
 
+// The offset (in samples) at which part best matches whole around whole[at]: part[from..from+n)
+// is compared with whole[at+from+lag..) for every lag within reach.
+long BestLag(const std::vector<float>& whole, const std::vector<float>& part, long at, long from,
+             long n, long reach) {
+    long best = 0;
+    double bestScore = -1.0;
+    for (long lag = -reach; lag <= reach; ++lag) {
+        const long start = at + from + lag;
+        if (start < 0 || start + n > static_cast<long>(whole.size())) {
+            continue;
+        }
+        double dot = 0.0;
+        double energy = 1e-12;
+        for (long i = 0; i < n; ++i) {
+            dot += static_cast<double>(part[from + i]) * whole[start + i];
+            energy += static_cast<double>(whole[start + i]) * whole[start + i];
+        }
+        const double score = dot / std::sqrt(energy);
+        if (score > bestScore) {
+            bestScore = score;
+            best = lag;
+        }
+    }
+    return best;
+}
+
+// A clip holds what the whole conversion holds from its start to its end, whatever the source:
+// also from a WMA source, whose timestamps are whole milliseconds and whose decoded audio does not
+// begin at the first packet's timestamp. Noise makes any misplacement show.
+TEST(AcmConversionTest, ClipHoldsTheSamplesOfTheWholeConversionFromEveryFormat) {
+    CTestWorkspace work;
+    const int rate = 44100;
+    ASSERT_TRUE(CTestWorkspace::Ffmpeg(
+        {"-f", "lavfi", "-i",
+         "anoisesrc=color=pink:seed=7:duration=8:sample_rate=44100:amplitude=0.4", "-ac", "2",
+         work.Path("noise.wav")}));
+    const struct {
+        const char* name;
+        std::vector<std::string> codec;
+    } sources[] = {
+        {"noise.wav", {}},
+        {"noise.wma", {"-c:a", "wmav2", "-b:a", "128k"}},
+        {"noise22k.wma", {"-c:a", "wmav2", "-b:a", "64k", "-ar", "22050"}},
+        {"noise.mka", {"-c:a", "ac3", "-b:a", "320k"}},
+    };
+    const double length = 2.0;
+    const double starts[] = {0.05, 1.1, 2.37, 4.5};
+    const long tolerance = rate * 2 / 1000; // 2 ms
+    for (const auto& source : sources) {
+        const std::string input = work.Path(source.name);
+        if (!source.codec.empty()) {
+            std::vector<std::string> args = {"-i", work.Path("noise.wav")};
+            args.insert(args.end(), source.codec.begin(), source.codec.end());
+            args.push_back(input);
+            ASSERT_TRUE(CTestWorkspace::Ffmpeg(args)) << source.name;
+        }
+        const std::string whole = work.Path("whole.mp3");
+        std::string log;
+        ASSERT_EQ(0, CPipedChild::Run(EngineCommand(input, "mp3", whole, 320), log)) << log;
+        CMediaReport full;
+        std::string error;
+        ASSERT_TRUE(full.Read(whole, error, true)) << error;
+        for (double start : starts) {
+            const std::string what = std::string(source.name) + " from " + std::to_string(start);
+            const std::string output = work.Path("clip.mp3");
+            ASSERT_EQ(0, CPipedChild::Run(EngineCommand(input, "mp3", output, 320, 2, rate,
+                                                        {"-ss", std::to_string(start), "-t",
+                                                         std::to_string(length)}),
+                                          log))
+                << what << "\n"
+                << log;
+            CMediaReport clip;
+            ASSERT_TRUE(clip.Read(output, error, true)) << error;
+            const long size = static_cast<long>(clip.m_samples.size());
+            EXPECT_NEAR(length * rate, size, tolerance) << what;
+            const long at = std::lround(start * rate);
+            const long window = 4096;
+            ASSERT_GT(size, 2 * window + 2048) << what;
+            const long reach = rate / 8; // 125 ms either way
+            const long startLag = BestLag(full.m_samples, clip.m_samples, at, 1024, window, reach);
+            const long endLag =
+                BestLag(full.m_samples, clip.m_samples, at, size - window - 1024, window, reach);
+            EXPECT_LE(std::labs(startLag), tolerance) << what << ": starts off by " << startLag;
+            EXPECT_LE(std::labs(endLag), tolerance) << what << ": ends off by " << endLag;
+            std::printf("[ %s: clip off by %ld samples at its start, %ld at its end ]\n",
+                        what.c_str(), startLag, endLag + size - std::lround(length * rate));
+        }
+    }
+}
+
 // "-vol" scales linearly: 256 keeps the level, 512 doubles it, 0 is silence.
 TEST(AcmConversionTest, AppliesTheVolume) {
     CTestWorkspace work;
