@@ -403,14 +403,15 @@ TEST(AcmConversionTest, NonFiniteAndHugeSamplesConvertToFiniteAudio) {
     const int rate = 44100;
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    auto tone = [&](float amplitude, std::vector<std::pair<size_t, float>> damage) {
+    auto tone = [&](float amplitude, std::vector<std::pair<size_t, float>> damage,
+                    size_t run = 300) {
         std::vector<float> samples(static_cast<size_t>(rate) * 2);
         for (size_t i = 0; i < samples.size() / 2; ++i) {
             const float value = amplitude * static_cast<float>(std::sin(2 * M_PI * 440 * i / rate));
             samples[2 * i] = samples[2 * i + 1] = value;
         }
         for (const auto& [at, value] : damage) {
-            for (size_t i = at; i < at + 300; ++i) { // a run in the left channel, one in both
+            for (size_t i = at; i < at + run; ++i) { // a run in the left channel, one in both
                 samples[2 * i] = value;
             }
             samples[2 * (at + 5000) + 1] = value;
@@ -425,6 +426,7 @@ TEST(AcmConversionTest, NonFiniteAndHugeSamplesConvertToFiniteAudio) {
         {"nan.wav", tone(0.5f, {{0, nan}, {20000, nan}}), 256},
         {"inf.wav", tone(0.5f, {{100, inf}, {20000, -inf}}), 256},
         {"huge.wav", tone(0.5f, {{100, 1e10f}, {20000, -1e10f}}), 256},
+        {"huge-single.wav", tone(0.5f, {{1000, 1e10f}, {20000, -1e10f}}, 1), 256},
         {"loud.wav", tone(0.9f, {}), 768},
         {"nan-silenced.wav", tone(0.5f, {{20000, nan}, {30000, inf}}), 0},
     };
@@ -471,7 +473,7 @@ TEST(AcmConversionTest, NonFiniteAndHugeSamplesConvertToFiniteAudio) {
             std::remove(output.c_str());
         }
     }
-    EXPECT_EQ(5u, work.List().size()) << "a temporary file was left behind";
+    EXPECT_EQ(std::size(sources), work.List().size()) << "a temporary file was left behind";
 }
 
 // Any layout, sample format and rate comes out as the asked channels and rate, with sound in
