@@ -10,12 +10,18 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <numeric>
 #include <sys/stat.h>
+#include <type_traits>
 
 namespace {
 
 constexpr int kVolumeUnity = 256;
 constexpr AVSampleFormat kWorkFormat = AV_SAMPLE_FMT_FLTP;
+// How long before a cut's start decoding begins after a seek.
+constexpr int64_t kSeekPrerollUs = 200000;
 
 // Tags of a container's own making that must not travel into another container.
 const char* const kContainerOnlyTags[] = {"major_brand", "minor_version", "compatible_brands",
@@ -97,11 +103,14 @@ bool CAudioTranscoder::CheckPaths(std::string& mediaPath) {
         return Fail("the input file \"" + inputPath + "\" does not exist");
     }
     mediaPath = inputPath;
+    std::string error;
     if (CScriptReader::IsScriptFile(inputPath)) {
-        std::string error;
         if (!CScriptReader::ResolveSource(inputPath, mediaPath, error)) {
             return Fail(error);
         }
+    }
+    if (!COutputFile::MayReplace(m_options.m_output, error)) {
+        return Fail(error);
     }
     struct stat outputInfo {};
     if (stat(m_options.m_output.c_str(), &outputInfo) == 0) {
@@ -110,9 +119,6 @@ bool CAudioTranscoder::CheckPaths(std::string& mediaPath) {
         if (SameFile(outputInfo, inputInfo) || (mediaKnown && SameFile(outputInfo, mediaInfo))) {
             return Fail("the output file \"" + m_options.m_output +
                         "\" is the input file; refusing to overwrite it");
-        }
-        if (S_ISDIR(outputInfo.st_mode)) {
-            return Fail("the output path \"" + m_options.m_output + "\" is a folder");
         }
         if (!m_options.m_overwrite) {
             return Fail("the output file \"" + m_options.m_output +
@@ -123,6 +129,7 @@ bool CAudioTranscoder::CheckPaths(std::string& mediaPath) {
 }
 
 bool CAudioTranscoder::OpenInput(const std::string& mediaPath) {
+    m_mediaPath = mediaPath;
     const int result = av::OpenInput(mediaPath, &m_interrupt, m_input);
     if (result < 0) {
         return FailAv("cannot read the input \"" + mediaPath + "\"", result);
@@ -266,14 +273,54 @@ bool CAudioTranscoder::SeekToStart() {
     if (m_options.m_startUs <= 0) {
         return true;
     }
-    int64_t target = m_options.m_startUs;
-    if (m_input->start_time != AV_NOPTS_VALUE) {
-        target =
-            m_input->start_time > INT64_MAX - target ? INT64_MAX : target + m_input->start_time;
+    // An input that cannot seek is decoded from the front and cut there, which gives the same.
+    if (m_input->pb == nullptr || !(m_input->pb->seekable & AVIO_SEEKABLE_NORMAL)) {
+        return true;
     }
-    // A failed seek is no error: decoding from the front and cutting there gives the same.
-    if (avformat_seek_file(m_input.get(), -1, INT64_MIN, target, target, 0) >= 0) {
-        m_positionFromTimestamp = true;
+    // Positions count from the first decoded sample, as when the whole input is converted; the
+    // first decoded frame need not carry the stream's start time (a WMA decoder's output begins
+    // some frames into the stream).
+    if (!FindOrigin()) {
+        return false;
+    }
+    if (m_origin != AV_NOPTS_VALUE) {
+        // The decoder starts a little before the start: the first frames after a seek lack
+        // what their predecessors would have given them.
+        const AVStream* stream = m_input->streams[m_streamIndex];
+        const int64_t origin = av_rescale_q(m_origin, stream->time_base, AV_TIME_BASE_Q);
+        const int64_t lead = std::max<int64_t>(0, m_options.m_startUs - kSeekPrerollUs);
+        const int64_t target = origin > INT64_MAX - lead ? INT64_MAX : origin + lead;
+        if (avformat_seek_file(m_input.get(), -1, INT64_MIN, target, target, 0) >= 0) {
+            avcodec_flush_buffers(m_decoder.get());
+            m_positionFromTimestamp = true;
+            return true;
+        }
+    }
+    // Back to the front: reopening is the one way back that works for every input.
+    m_decoder.reset();
+    m_input.reset();
+    return OpenInput(m_mediaPath);
+}
+
+bool CAudioTranscoder::FindOrigin() {
+    m_origin = AV_NOPTS_VALUE;
+    m_originFrameSize = 0;
+    while (m_origin == AV_NOPTS_VALUE && m_originFrameSize == 0) {
+        if (m_watcher.StopRequested()) {
+            return false;
+        }
+        const int error = av_read_frame(m_input.get(), m_packet.get());
+        if (error < 0) {
+            return true; // nothing decodable: decoding from the front finds that out
+        }
+        if (m_packet->stream_index == m_streamIndex &&
+            avcodec_send_packet(m_decoder.get(), m_packet.get()) >= 0 &&
+            avcodec_receive_frame(m_decoder.get(), m_decoded.get()) >= 0) {
+            m_origin = m_decoded->best_effort_timestamp;
+            m_originFrameSize = m_decoded->nb_samples;
+            av_frame_unref(m_decoded.get());
+        }
+        av_packet_unref(m_packet.get());
     }
     return true;
 }
@@ -337,21 +384,19 @@ bool CAudioTranscoder::DecodePacket(const AVPacket* packet) {
     }
 }
 
-bool CAudioTranscoder::HandleFrame(const AVFrame* frame) {
+bool CAudioTranscoder::HandleFrame(AVFrame* frame) {
     if (m_inputDone || frame->nb_samples <= 0) {
         return true;
+    }
+    if (!SilenceNonFinite(frame)) {
+        return false;
     }
     if (!ConfigureResampler(frame)) {
         return false;
     }
     const int rate = frame->sample_rate;
     if (m_positionFromTimestamp && frame->best_effort_timestamp != AV_NOPTS_VALUE) {
-        const AVStream* stream = m_input->streams[m_streamIndex];
-        int64_t timestamp = frame->best_effort_timestamp;
-        if (stream->start_time != AV_NOPTS_VALUE) {
-            timestamp -= stream->start_time;
-        }
-        m_inputPosition = av_rescale_q(timestamp, stream->time_base, AVRational{1, rate});
+        m_inputPosition = PositionOf(frame);
         m_positionFromTimestamp = false;
     }
     const int64_t begin = SampleAt(m_options.m_startUs, rate);
@@ -388,6 +433,65 @@ bool CAudioTranscoder::HandleFrame(const AVFrame* frame) {
         planes[i] = frame->extended_data[i] + offset;
     }
     return Resample(planes.data(), count);
+}
+
+bool CAudioTranscoder::SilenceNonFinite(AVFrame* frame) {
+    const AVSampleFormat format = static_cast<AVSampleFormat>(frame->format);
+    const AVSampleFormat packed = av_get_packed_sample_fmt(format);
+    if (packed != AV_SAMPLE_FMT_FLT && packed != AV_SAMPLE_FMT_DBL) {
+        return true; // integer samples are always finite
+    }
+    const bool planar = av_sample_fmt_is_planar(format) != 0;
+    const int channels = frame->ch_layout.nb_channels;
+    const int planes = planar ? channels : 1;
+    const size_t count = static_cast<size_t>(frame->nb_samples) * (planar ? 1 : channels);
+    auto visit = [&](auto* sampleType, bool change) {
+        using Sample = std::remove_pointer_t<decltype(sampleType)>;
+        bool found = false;
+        for (int plane = 0; plane < planes; ++plane) {
+            Sample* samples = reinterpret_cast<Sample*>(frame->extended_data[plane]);
+            for (size_t i = 0; i < count; ++i) {
+                if (!std::isfinite(samples[i])) {
+                    found = true;
+                    if (!change) {
+                        return true;
+                    }
+                    samples[i] = 0;
+                }
+            }
+        }
+        return found;
+    };
+    // NaN and infinities are silence; the resampler would spread them over their neighbours.
+    const bool isFloat = packed == AV_SAMPLE_FMT_FLT;
+    const bool found = isFloat ? visit(static_cast<float*>(nullptr), false)
+                               : visit(static_cast<double*>(nullptr), false);
+    if (!found) {
+        return true;
+    }
+    if (av_frame_make_writable(frame) < 0) {
+        return Fail("out of memory");
+    }
+    isFloat ? visit(static_cast<float*>(nullptr), true)
+            : visit(static_cast<double*>(nullptr), true);
+    return true;
+}
+
+int64_t CAudioTranscoder::PositionOf(const AVFrame* frame) const {
+    const AVRational timeBase = m_input->streams[m_streamIndex]->time_base;
+    const int rate = frame->sample_rate;
+    const int64_t position =
+        av_rescale_q(frame->best_effort_timestamp - m_origin, timeBase, AVRational{1, rate});
+    // A timestamp coarser than a sample (WMA and Matroska count whole milliseconds) places the
+    // frame only to within one of its steps. Frames of one size follow each other without gaps:
+    // a multiple of that size from the first frame within the step is where the frame is.
+    const int64_t step = av_rescale_q(1, timeBase, AVRational{1, rate});
+    const int64_t frameSize = std::gcd<int64_t>(m_originFrameSize, frame->nb_samples);
+    if (step < 1 || frameSize <= step) {
+        return position;
+    }
+    const int64_t onGrid = (position + frameSize / 2) / frameSize * frameSize;
+    return std::llabs(onGrid - position) <= step ? onGrid : position;
 }
 
 bool CAudioTranscoder::ConfigureResampler(const AVFrame* frame) {
@@ -454,12 +558,13 @@ bool CAudioTranscoder::Resample(const uint8_t* const* data, int count) {
     if (converted == 0) {
         return true;
     }
-    if (m_gain != 1.0f) {
-        for (int channel = 0; channel < channels; ++channel) {
-            float* samples = reinterpret_cast<float*>(m_convertPlanes[channel]);
-            for (int i = 0; i < converted; ++i) {
-                samples[i] *= m_gain;
-            }
+    // The encoders take finite samples within full scale only: beyond it LAME aborts, the AAC
+    // encoder may never finish a frame and the others refuse the frame.
+    for (int channel = 0; channel < channels; ++channel) {
+        float* samples = reinterpret_cast<float*>(m_convertPlanes[channel]);
+        for (int i = 0; i < converted; ++i) {
+            const float value = samples[i] * m_gain;
+            samples[i] = std::isfinite(value) ? std::clamp(value, -1.0f, 1.0f) : 0.0f;
         }
     }
     if (av_audio_fifo_write(m_fifo.get(), reinterpret_cast<void**>(m_convertPlanes.data()),

@@ -13,7 +13,8 @@ class CProgressReporter;
 class CQuitWatcher;
 
 /// Converts the audio of one input into one output file: demux, decode, cut to the sample,
-/// remix and resample, apply the volume, cut into encoder frames, encode and mux. Stops
+/// remix and resample, apply the volume and keep every sample finite and within full scale, cut
+/// into encoder frames, encode and mux. Stops
 /// promptly when the watcher sees the quit key.
 class CAudioTranscoder {
 public:
@@ -41,9 +42,12 @@ private:
     bool OpenEncoder();
     bool OpenOutput(COutputFile& output);
     bool SeekToStart();
+    bool FindOrigin();
+    int64_t PositionOf(const AVFrame* frame) const;
     bool ReadAll();
     bool DecodePacket(const AVPacket* packet);
-    bool HandleFrame(const AVFrame* frame);
+    bool HandleFrame(AVFrame* frame);
+    bool SilenceNonFinite(AVFrame* frame);
     bool ConfigureResampler(const AVFrame* frame);
     bool Resample(const uint8_t* const* data, int count);
     bool EncodeQueued(bool flush);
@@ -62,6 +66,7 @@ private:
     std::string m_error;
     bool m_bitRateTooLow = false;
 
+    std::string m_mediaPath;
     av::InputPtr m_input;
     int m_streamIndex = -1;
     av::CodecPtr m_decoder;
@@ -82,9 +87,11 @@ private:
     int m_inFormat = -1;
     AVChannelLayout m_inLayout{};
 
-    // Cutting: input position in samples of m_inRate counted from the start of the input.
+    // Cutting: input position in samples of m_inRate counted from the first decoded sample.
     int64_t m_inputPosition = 0;
     bool m_positionFromTimestamp = false;
+    int64_t m_origin = AV_NOPTS_VALUE; // timestamp of the first decoded frame, after a seek
+    int m_originFrameSize = 0;         // and its length in samples
     bool m_inputDone = false;
 
     float m_gain = 1.0f;

@@ -1,7 +1,6 @@
 #include "AvSupport.h"
 
 #include <cstdio>
-#include <sys/stat.h>
 
 namespace av {
 
@@ -12,11 +11,7 @@ std::string ErrorText(int error) {
 }
 
 std::string UrlForPath(const std::string& path) {
-    struct stat info {};
-    if (path.find(':') != std::string::npos && stat(path.c_str(), &info) == 0) {
-        return "file:" + path;
-    }
-    return path;
+    return "file:" + path;
 }
 
 static void SilentCallback(void*, int, const char*, va_list) {}
@@ -50,7 +45,10 @@ int OpenInput(const std::string& path, const AVIOInterruptCB* interrupt, InputPt
         context->interrupt_callback = *interrupt;
     }
     const std::string url = UrlForPath(path);
-    int result = avformat_open_input(&context, url.c_str(), nullptr, nullptr);
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    int result = avformat_open_input(&context, url.c_str(), nullptr, &options);
+    av_dict_free(&options);
     if (result < 0) {
         return result; // avformat_open_input frees the context on failure
     }

@@ -54,15 +54,16 @@ using FifoPtr = std::unique_ptr<AVAudioFifo, FifoDeleter>;
 /// The library's text for an error code.
 std::string ErrorText(int error);
 
-/// The URL under which the libraries open a local path: "file:" keeps a colon in a file name
-/// from being read as a protocol name.
+/// The URL under which the libraries open a local path: with "file:" in front, no part of the
+/// name ("pipe:", "concat:", "subfile,", "http://") is read as the name of another protocol.
 std::string UrlForPath(const std::string& path);
 
 /// Routes the libraries' log: nothing at all (quiet), or errors only, as plain lines on stderr.
 void SetLibraryLog(bool quiet);
 
-/// Opens an input for reading and finds its streams; the interrupt callback may be null.
-/// Returns 0 or a negative error code.
+/// Opens a local file for reading and finds its streams; the interrupt callback may be null.
+/// Only local files are opened, also by demuxers that open further files. Returns 0 or a
+/// negative error code.
 int OpenInput(const std::string& path, const AVIOInterruptCB* interrupt, InputPtr& input);
 
 } // namespace av

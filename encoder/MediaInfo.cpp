@@ -5,8 +5,20 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <sys/stat.h>
 
 bool CMediaInfo::Probe(const std::string& path, std::string& error) {
+    // Only a regular file is measured: opening a named pipe or a device waits for data that
+    // may never come.
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) {
+        error = "the file \"" + path + "\" does not exist";
+        return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        error = "\"" + path + "\" is not a regular file";
+        return false;
+    }
     std::string mediaPath = path;
     if (CScriptReader::IsScriptFile(path)) {
         if (!CScriptReader::ResolveSource(path, mediaPath, error)) {
@@ -46,6 +58,9 @@ bool CMediaInfo::Probe(const std::string& path, std::string& error) {
         }
     }
     m_duration = static_cast<int>(std::min(seconds, 2147483647.0));
+    if (seconds > 0.0 && m_duration == 0) {
+        m_duration = 1; // a file shorter than a second still has a length
+    }
     return true;
 }
 

@@ -13,7 +13,7 @@ public:
     /// "Duration:%d Width:%d Height:%d Video:%d Audio:%d" and a line feed.
     std::string FormatLine() const;
 
-    int m_duration = 0; // whole seconds, cut
+    int m_duration = 0; // whole seconds, cut; 1 for any length under a second
     int m_width = 0;
     int m_height = 0;
     bool m_hasVideo = false;

@@ -16,6 +16,24 @@ COutputFile::~COutputFile() {
     Discard();
 }
 
+bool COutputFile::MayReplace(const std::string& path, std::string& error) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode)) {
+        return true;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        error = "the output path \"" + path + "\" is a folder";
+    } else {
+        const char* kind = S_ISLNK(info.st_mode)                            ? "a symbolic link"
+                           : S_ISFIFO(info.st_mode)                         ? "a named pipe"
+                           : S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) ? "a device"
+                                                                            : "a special file";
+        error = "the output path \"" + path + "\" is " + kind +
+                ", not a regular file; refusing to replace it";
+    }
+    return false;
+}
+
 bool COutputFile::Create(const std::string& finalPath, std::string& error) {
     Discard();
     m_finalPath = finalPath;
@@ -45,6 +63,10 @@ bool COutputFile::Create(const std::string& finalPath, std::string& error) {
 bool COutputFile::Commit(std::string& error) {
     if (m_tempPath.empty()) {
         error = "no output was written";
+        return false;
+    }
+    if (!MayReplace(m_finalPath, error)) {
+        Discard();
         return false;
     }
     if (std::rename(m_tempPath.c_str(), m_finalPath.c_str()) != 0) {

@@ -12,6 +12,10 @@ public:
     COutputFile(const COutputFile&) = delete;
     COutputFile& operator=(const COutputFile&) = delete;
 
+    /// False with a message when something other than a regular file (a folder, a named pipe, a
+    /// device node, a symbolic link) stands at path: moving a file there would replace it.
+    static bool MayReplace(const std::string& path, std::string& error);
+
     /// Creates the temporary file beside finalPath. Returns false with a message when the
     /// output folder is missing or not writable.
     bool Create(const std::string& finalPath, std::string& error);
@@ -19,8 +23,9 @@ public:
     /// The temporary file's path, to be written by the muxer.
     const std::string& TempPath() const { return m_tempPath; }
 
-    /// Moves the finished temporary file to the output path. False with a message on failure,
-    /// in which case the temporary file is removed.
+    /// Moves the finished temporary file to the output path, unless something other than a
+    /// regular file stands there now. False with a message on failure, in which case the
+    /// temporary file is removed.
     bool Commit(std::string& error);
 
     /// Removes the temporary file, if it still exists.

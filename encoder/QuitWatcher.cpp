@@ -109,9 +109,13 @@ void CQuitWatcher::ForceExitIfUnfinished() {
     if (!m_unfinishedFile.empty()) {
         unlink(m_unfinishedFile.c_str());
     }
-    // The converting thread is stuck in a blocking read; the stop must not wait for it.
-    const char line[] = "Conversion stopped.\n";
-    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line, sizeof(line) - 1);
+    // The converting thread is stuck in a blocking read or write; the stop must not wait for
+    // it, nor for a reader of the error output that no longer reads.
+    pollfd output{STDERR_FILENO, POLLOUT, 0};
+    if (poll(&output, 1, 0) == 1 && (output.revents & POLLOUT)) {
+        const char line[] = "Conversion stopped.\n";
+        [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line, sizeof(line) - 1);
+    }
     _exit(m_stopExitCode.load());
 }
 

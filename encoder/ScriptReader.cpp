@@ -114,6 +114,12 @@ bool CScriptReader::ParseSource(const std::string& text, const std::string& scri
 
 bool CScriptReader::ResolveSource(const std::string& path, std::string& source,
                                   std::string& error) {
+    struct stat scriptInfo {};
+    if (stat(path.c_str(), &scriptInfo) == 0 && !S_ISREG(scriptInfo.st_mode)) {
+        // Reading a named pipe would wait for a writer and take its data.
+        error = "the input script \"" + path + "\" is not a regular file";
+        return false;
+    }
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         error = "cannot read the input script \"" + path + "\"";

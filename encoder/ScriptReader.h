@@ -16,7 +16,8 @@ public:
                             std::string& source, std::string& error);
 
     /// Reads the script at path and finds its source (see ParseSource); also fails, with a
-    /// message, when the script cannot be read or its source does not exist.
+    /// message, when the script is not a regular file or cannot be read, or when its source is
+    /// not an existing regular file.
     static bool ResolveSource(const std::string& path, std::string& source, std::string& error);
 
     /// IsScript for the file at path; only a regular file's text is looked at, so that a pipe's

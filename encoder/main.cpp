@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -37,17 +38,17 @@ int RunInfo(const CAcmOptions& options) {
 }
 
 int ExitCodeOf(CAudioTranscoder::Result result, const CAudioTranscoder& transcoder,
-               CQuitWatcher& watcher) {
+               CQuitWatcher& watcher, CProgressReporter& progress) {
     switch (result) {
     case CAudioTranscoder::Result::Done:
         return 0;
     case CAudioTranscoder::Result::Stopped:
-        std::fprintf(stderr, "Conversion stopped.\n");
+        progress.PrintError("Conversion stopped.");
         return watcher.StopExitCode();
     case CAudioTranscoder::Result::Failed:
         break;
     }
-    std::fprintf(stderr, "Error: %s\n", transcoder.Error().c_str());
+    progress.PrintError("Error: " + transcoder.Error());
     return kFailureExitCode;
 }
 
@@ -57,8 +58,9 @@ bool IsRegularFile(const std::string& path) {
 }
 
 int RunConversion(const CAcmOptions& options) {
-    CProgressReporter progress(stdout);
+    CProgressReporter progress(STDOUT_FILENO, STDERR_FILENO);
     CQuitWatcher watcher;
+    progress.SetStopCheck([&watcher]() { return watcher.StopRequested(); });
     std::string error;
     if (!watcher.Start([&progress]() { progress.Tick(); }, kProgressPeriodMs, error)) {
         std::fprintf(stderr, "Error: %s\n", error.c_str());
@@ -81,7 +83,7 @@ int RunConversion(const CAcmOptions& options) {
             continue;
         }
         watcher.Stop();
-        return ExitCodeOf(result, transcoder, watcher);
+        return ExitCodeOf(result, transcoder, watcher, progress);
     }
 }
 

@@ -1,5 +1,6 @@
 // Runs the real acm.exe: progress lines, the quit key, the "-info" line and every error path.
 
+#include "ChildProcess.h"
 #include "MediaReport.h"
 #include "PipedChild.h"
 #include "TestWorkspace.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <atomic>
 #include <cctype>
 #include <csignal>
@@ -14,8 +16,14 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -239,9 +247,84 @@ TEST(AcmQuitTest, QuitKeyOrSignalEndsPromptlyAndLeavesNoFile) {
     }
 }
 
+// True when a thread of the process waits in a write to a full pipe.
+bool BlockedWritingToAPipe(pid_t pid) {
+    std::error_code error;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+        if (ReadAll(task.path().string() + "/wchan").find("pipe_write") != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A parent that has stopped reading the encoder's output can still stop it: SIGTERM ends the
+// encoder while its output pipe is full, and leaves no file behind.
+TEST(AcmQuitTest, SignalEndsPromptlyWhileTheOutputIsNotRead) {
+    std::signal(SIGPIPE, SIG_IGN);
+    CTestWorkspace work;
+    ASSERT_TRUE(work.MakeTone("long.wav", 20.0));
+    const std::string fifo = work.Path("input.wav");
+    CSlowInput input(fifo, ReadAll(work.Path("long.wav")), 44100 * 4 * 6, true);
+    const std::string output = work.Path("out.mp3");
+
+    // Standard output and error: one pipe, full before the encoder writes its first line.
+    int pipeFds[2];
+    ASSERT_EQ(0, pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK));
+    const std::string block(4096, '.');
+    while (write(pipeFds[1], block.data(), block.size()) > 0) {
+    }
+    ASSERT_EQ(0, fcntl(pipeFds[1], F_SETFL, 0)); // the encoder's writes block
+    ChildProcess child;
+    ASSERT_EQ(0, child.Start(ConvertCommand(fifo, output), -1, pipeFds[1], pipeFds[1]));
+    close(pipeFds[1]);
+
+    // The conversion has begun once its temporary file is there; from then on it has lines to
+    // print. An encoder whose writes block is caught blocked in one within a few progress
+    // periods; one whose writes do not block is given those periods, then signalled.
+    auto converting = [&]() {
+        const std::vector<std::string> names = work.List();
+        return std::any_of(names.begin(), names.end(), [](const std::string& name) {
+            return name.size() > 5 && name.compare(name.size() - 5, 5, ".part") == 0;
+        });
+    };
+    auto waitFor = [&](const std::function<bool()>& condition, std::chrono::milliseconds most) {
+        const auto deadline = std::chrono::steady_clock::now() + most;
+        while (!condition() && std::chrono::steady_clock::now() < deadline) {
+            if (child.Wait(20)) {
+                return false; // it ended by itself
+            }
+        }
+        return condition();
+    };
+    ASSERT_TRUE(waitFor(converting, 10s)) << "the conversion did not begin";
+    waitFor([&]() { return BlockedWritingToAPipe(child.Pid()); }, 1s);
+    ASSERT_TRUE(child.Running());
+    const auto stopAt = std::chrono::steady_clock::now();
+    ASSERT_EQ(0, kill(child.Pid(), SIGTERM));
+    const bool ended = child.Wait(5000);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - stopAt);
+    if (!ended) {
+        child.Terminate(0);
+    }
+    close(pipeFds[0]);
+    ASSERT_TRUE(ended) << "SIGTERM was not acted on";
+    EXPECT_TRUE(WIFEXITED(child.Status()));
+    EXPECT_EQ(1, WEXITSTATUS(child.Status()));
+    EXPECT_FALSE(CTestWorkspace::Exists(output));
+    unlink(fifo.c_str());
+    EXPECT_EQ(1u, work.List().size()) << "left behind: " << work.List().back();
+    std::printf("[ stalled output, SIGTERM: ended %lld ms after the signal ]\n",
+                static_cast<long long>(took.count()));
+}
+
 TEST(AcmInfoTest, PrintsTheInfoLineFirst) {
     CTestWorkspace work;
     ASSERT_TRUE(work.MakeTone("tone.wav", 3.7));
+    ASSERT_TRUE(work.MakeTone("short.wav", 0.4));
+    ASSERT_TRUE(work.MakeTone("blip.mp3", 0.05, 44100, 2, {"-c:a", "libmp3lame"}));
     ASSERT_TRUE(CTestWorkspace::Ffmpeg(
         {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=10:duration=2.5", "-f", "lavfi", "-i",
          "sine=duration=2.5", "-c:v", "mpeg4", "-c:a", "aac", work.Path("clip.mp4")}));
@@ -278,6 +361,9 @@ TEST(AcmInfoTest, PrintsTheInfoLineFirst) {
         const char* line;
     } cases[] = {
         {work.Path("tone.wav"), "Duration:3 Width:0 Height:0 Video:0 Audio:1\n"},
+        // Under a second is still a length: 0 would keep the file off the program's list.
+        {work.Path("short.wav"), "Duration:1 Width:0 Height:0 Video:0 Audio:1\n"},
+        {work.Path("blip.mp3"), "Duration:1 Width:0 Height:0 Video:0 Audio:1\n"},
         {work.Path("clip.mp4"), "Duration:2 Width:160 Height:120 Video:1 Audio:1\n"},
         {work.Path("silent.mp4"), "Duration:4 Width:320 Height:240 Video:1 Audio:0\n"},
         {work.Path("cover.mp3"), "Duration:2 Width:0 Height:0 Video:0 Audio:1\n"},
@@ -310,6 +396,105 @@ TEST(AcmInfoTest, UnreadableFilesGiveNoInfoLine) {
         EXPECT_EQ(std::string::npos, output.find("Duration:")) << path;
         EXPECT_NE(std::string::npos, output.find("Error")) << path;
     }
+}
+
+// Input names are local files only: no protocol of the libraries ("pipe:", "concat:",
+// "subfile,", "http://") is interpreted, for "-info" and conversions alike, directly or as the
+// source an input script names. "-info" refuses at once what is not a regular file (a named pipe
+// would block it forever). A file whose name merely looks like a protocol is read as that file.
+TEST(AcmInputTest, OpensLocalFilesOnly) {
+    std::signal(SIGPIPE, SIG_IGN);
+    CTestWorkspace work;
+    ASSERT_TRUE(work.MakeTone("a.wav", 0.5));
+    ASSERT_TRUE(work.MakeTone("concat:b.wav", 0.5));
+    const std::string wav = ReadAll(work.Path("a.wav"));
+    ASSERT_EQ(0, mkfifo(work.Path("fifo.wav").c_str(), 0600)); // never gets a writer
+    ASSERT_EQ(0, mkfifo(work.Path("fifo.avs").c_str(), 0600));
+
+    // A listener that any connection attempt would reach.
+    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    ASSERT_EQ(0, bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)));
+    ASSERT_EQ(0, listen(listener, 4));
+    ASSERT_EQ(0, getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length));
+    const std::string http = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/a";
+
+    const std::string load = "LoadPlugin(\"DirectShowSource.dll\")\r\nDirectShowSource(\"";
+    const std::string end = "\")\r\nreturn last";
+    const std::string httpScript = work.WriteFile("http.avs", load + http + end);
+    const std::string pipeScript = work.WriteFile("pipe.avs", load + "pipe:0" + end);
+    const std::string concat = "concat:" + work.Path("a.wav") + "|" + work.Path("a.wav");
+    const std::string subfile = "subfile,,start,0,end,0,,:" + work.Path("a.wav");
+    const std::string exe = CTestWorkspace::EncoderPath();
+    const std::string out = work.Path("out.mp3");
+    auto info = [&](const std::string& path) {
+        return std::vector<std::string>{exe, kToken, "-info", path};
+    };
+    const struct {
+        const char* name;
+        std::vector<std::string> argv;
+        const char* message; // nullptr: succeeds
+        bool inFolder = false;
+    } cases[] = {
+        {"info of a named pipe", info(work.Path("fifo.wav")), "not a regular file"},
+        {"info of a named pipe named as a script", info(work.Path("fifo.avs")),
+         "not a regular file"},
+        {"info of pipe:0", info("pipe:0"), "does not exist"},
+        {"info of concat:", info(concat), "does not exist"},
+        {"info of subfile,", info(subfile), "does not exist"},
+        {"info of http://", info(http), "does not exist"},
+        {"info through a script naming http://", info(httpScript), "does not exist"},
+        {"info through a script naming pipe:0", info(pipeScript), "does not exist"},
+        {"info of a file named concat:", info("concat:b.wav"), nullptr, true},
+        {"conversion from a named pipe named as a script",
+         ConvertCommand(work.Path("fifo.avs"), out), "not a regular file"},
+        {"conversion from pipe:0", ConvertCommand("pipe:0", out), "does not exist"},
+        {"conversion from concat:", ConvertCommand(concat, out), "does not exist"},
+        {"conversion from subfile,", ConvertCommand(subfile, out), "does not exist"},
+        {"conversion from http://", ConvertCommand(http, out), "does not exist"},
+        {"conversion through a script naming http://", ConvertCommand(httpScript, out),
+         "does not exist"},
+        {"conversion from a file named concat:", ConvertCommand("concat:b.wav", "out.mp3"), nullptr,
+         true},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> argv = c.argv;
+        if (c.inFolder) {
+            argv.insert(argv.begin(), {"/usr/bin/env", "-C", work.Folder()});
+        }
+        CPipedChild child;
+        ASSERT_TRUE(child.Start(argv)) << c.name;
+        if (argv[argv.size() - 2] == "-info") {
+            // What "pipe:0" would read (a conversion reads its input for the quit key instead).
+            child.WriteInput(wav.substr(0, 16384));
+        }
+        child.CloseInput();
+        const int code = child.Wait(10s);
+        const std::string& output = child.Output();
+        if (c.message == nullptr) {
+            EXPECT_EQ(0, code) << c.name << ": " << output;
+            EXPECT_EQ(std::string::npos, output.find("Error")) << c.name << ": " << output;
+            std::remove(out.c_str());
+        } else {
+            EXPECT_GT(code, 0) << c.name << " (-1: it blocked): " << output;
+            EXPECT_NE(std::string::npos, output.find(c.message)) << c.name << ": " << output;
+            EXPECT_EQ(std::string::npos, output.find("Duration:")) << c.name << ": " << output;
+            EXPECT_FALSE(CTestWorkspace::Exists(out)) << c.name;
+        }
+        pollfd connection{listener, POLLIN, 0};
+        if (poll(&connection, 1, 0) != 0) {
+            ADD_FAILURE() << c.name << ": it connected to " << http;
+            const int accepted = accept(listener, nullptr, nullptr);
+            if (accepted >= 0) {
+                close(accepted);
+            }
+        }
+    }
+    close(listener);
 }
 
 // Each failure exits non-zero with a message and leaves nothing in the output folder.
@@ -386,6 +571,57 @@ TEST(AcmErrorTest, FailuresExitNonZeroAndLeaveNoOutput) {
         EXPECT_TRUE(std::filesystem::is_empty(work.Path("out"))) << c.name;
     }
     EXPECT_EQ(mp3Before, ReadAll(work.Path("tone.mp3")));
+}
+
+// "-y" replaces an older file, but nothing else that stands under the output name: a named pipe,
+// a device node or a symbolic link (to a file or to a device) stays as it is.
+TEST(AcmErrorTest, OverwriteOptionLeavesAnOutputThatIsNoRegularFileAlone) {
+    CTestWorkspace work;
+    ASSERT_TRUE(work.MakeTone("tone.wav", 0.5));
+    const std::string target = work.WriteFile("target.mp3", "keep me");
+    ASSERT_EQ(0, mkfifo(work.Path("fifo.mp3").c_str(), 0600));
+    ASSERT_EQ(0, symlink(target.c_str(), work.Path("link.mp3").c_str()));
+    ASSERT_EQ(0, symlink("/dev/null", work.Path("null-link.mp3").c_str()));
+    ASSERT_EQ(0, symlink(work.Path("gone.mp3").c_str(), work.Path("dangling.mp3").c_str()));
+    // A device node of its own (the same device as /dev/null) where the test may make one.
+    const bool device = mknod(work.Path("device.mp3").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+    struct Case {
+        const char* name;
+        mode_t type;
+        std::string linkTarget; // for a symbolic link
+    };
+    std::vector<Case> cases = {
+        {"fifo.mp3", S_IFIFO, ""},
+        {"link.mp3", S_IFLNK, target},
+        {"null-link.mp3", S_IFLNK, "/dev/null"},
+        {"dangling.mp3", S_IFLNK, work.Path("gone.mp3")},
+    };
+    if (device) {
+        cases.push_back({"device.mp3", S_IFCHR, ""});
+    }
+    const std::vector<std::string> before = work.List();
+    for (const Case& c : cases) {
+        const std::string output = work.Path(c.name);
+        std::string log;
+        EXPECT_GT(CPipedChild::Run(ConvertCommand(work.Path("tone.wav"), output), log, 20s), 0)
+            << c.name << ": " << log;
+        EXPECT_NE(std::string::npos, log.find("not a regular file")) << c.name << ": " << log;
+        struct stat info {};
+        ASSERT_EQ(0, lstat(output.c_str(), &info)) << c.name;
+        EXPECT_EQ(c.type, info.st_mode & S_IFMT) << c.name;
+        if (c.type == S_IFLNK) {
+            std::error_code error;
+            EXPECT_EQ(c.linkTarget, std::filesystem::read_symlink(output, error).string());
+        }
+        if (c.type == S_IFCHR) {
+            EXPECT_EQ(makedev(1, 3), info.st_rdev);
+        }
+        EXPECT_EQ(before, work.List()) << c.name << ": something was added or removed";
+    }
+    EXPECT_EQ("keep me", ReadAll(target));
+    struct stat null {};
+    ASSERT_EQ(0, stat("/dev/null", &null));
+    EXPECT_TRUE(S_ISCHR(null.st_mode));
 }
 
 TEST(AcmErrorTest, KeepsAnExistingOutputWithoutTheOverwriteOption) {

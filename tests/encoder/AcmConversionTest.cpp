@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <mutex>
 #include <thread>
 
@@ -257,6 +258,96 @@ TEST(AcmConversionTest, CutsTheAskedRange) {
     }
 }
 
+// The offset (in samples) at which part best matches whole around whole[at]: part[from..from+n)
+// is compared with whole[at+from+lag..) for every lag within reach.
+long BestLag(const std::vector<float>& whole, const std::vector<float>& part, long at, long from,
+             long n, long reach) {
+    long best = 0;
+    double bestScore = -1.0;
+    for (long lag = -reach; lag <= reach; ++lag) {
+        const long start = at + from + lag;
+        if (start < 0 || start + n > static_cast<long>(whole.size())) {
+            continue;
+        }
+        double dot = 0.0;
+        double energy = 1e-12;
+        for (long i = 0; i < n; ++i) {
+            dot += static_cast<double>(part[from + i]) * whole[start + i];
+            energy += static_cast<double>(whole[start + i]) * whole[start + i];
+        }
+        const double score = dot / std::sqrt(energy);
+        if (score > bestScore) {
+            bestScore = score;
+            best = lag;
+        }
+    }
+    return best;
+}
+
+// A clip holds what the whole conversion holds from its start to its end, whatever the source:
+// also from a WMA source, whose timestamps are whole milliseconds and whose decoded audio does not
+// begin at the first packet's timestamp. Noise makes any misplacement show.
+TEST(AcmConversionTest, ClipHoldsTheSamplesOfTheWholeConversionFromEveryFormat) {
+    CTestWorkspace work;
+    const int rate = 44100;
+    ASSERT_TRUE(CTestWorkspace::Ffmpeg(
+        {"-f", "lavfi", "-i",
+         "anoisesrc=color=pink:seed=7:duration=8:sample_rate=44100:amplitude=0.4", "-ac", "2",
+         work.Path("noise.wav")}));
+    const struct {
+        const char* name;
+        std::vector<std::string> codec;
+    } sources[] = {
+        {"noise.wav", {}},
+        {"noise.wma", {"-c:a", "wmav2", "-b:a", "128k"}},
+        {"noise22k.wma", {"-c:a", "wmav2", "-b:a", "64k", "-ar", "22050"}},
+        {"noise.mka", {"-c:a", "ac3", "-b:a", "320k"}},
+    };
+    const double length = 2.0;
+    const double starts[] = {0.05, 1.1, 2.37, 4.5};
+    const long tolerance = rate * 2 / 1000; // 2 ms
+    for (const auto& source : sources) {
+        const std::string input = work.Path(source.name);
+        if (!source.codec.empty()) {
+            std::vector<std::string> args = {"-i", work.Path("noise.wav")};
+            args.insert(args.end(), source.codec.begin(), source.codec.end());
+            args.push_back(input);
+            ASSERT_TRUE(CTestWorkspace::Ffmpeg(args)) << source.name;
+        }
+        const std::string whole = work.Path("whole.mp3");
+        std::string log;
+        ASSERT_EQ(0, CPipedChild::Run(EngineCommand(input, "mp3", whole, 320), log)) << log;
+        CMediaReport full;
+        std::string error;
+        ASSERT_TRUE(full.Read(whole, error, true)) << error;
+        for (double start : starts) {
+            const std::string what = std::string(source.name) + " from " + std::to_string(start);
+            const std::string output = work.Path("clip.mp3");
+            ASSERT_EQ(0, CPipedChild::Run(EngineCommand(input, "mp3", output, 320, 2, rate,
+                                                        {"-ss", std::to_string(start), "-t",
+                                                         std::to_string(length)}),
+                                          log))
+                << what << "\n"
+                << log;
+            CMediaReport clip;
+            ASSERT_TRUE(clip.Read(output, error, true)) << error;
+            const long size = static_cast<long>(clip.m_samples.size());
+            EXPECT_NEAR(length * rate, size, tolerance) << what;
+            const long at = std::lround(start * rate);
+            const long window = 4096;
+            ASSERT_GT(size, 2 * window + 2048) << what;
+            const long reach = rate / 8; // 125 ms either way
+            const long startLag = BestLag(full.m_samples, clip.m_samples, at, 1024, window, reach);
+            const long endLag =
+                BestLag(full.m_samples, clip.m_samples, at, size - window - 1024, window, reach);
+            EXPECT_LE(std::labs(startLag), tolerance) << what << ": starts off by " << startLag;
+            EXPECT_LE(std::labs(endLag), tolerance) << what << ": ends off by " << endLag;
+            std::printf("[ %s: clip off by %ld samples at its start, %ld at its end ]\n",
+                        what.c_str(), startLag, endLag + size - std::lround(length * rate));
+        }
+    }
+}
+
 // "-vol" scales linearly: 256 keeps the level, 512 doubles it, 0 is silence.
 TEST(AcmConversionTest, AppliesTheVolume) {
     CTestWorkspace work;
@@ -302,6 +393,87 @@ TEST(AcmConversionTest, LoudAudioThatWmaRefusesAtALowRateStillConverts) {
     std::string error;
     ASSERT_TRUE(report.Read(output, error)) << error;
     EXPECT_NEAR(2.0, report.m_duration, 0.1);
+}
+
+// Samples no decoder makes (NaN, infinities, values far beyond full scale) and a volume that
+// drives the audio past full scale reach no encoder: each target converts such a file, within a
+// bounded time, to finite audio that keeps the tone around the damaged samples.
+TEST(AcmConversionTest, NonFiniteAndHugeSamplesConvertToFiniteAudio) {
+    CTestWorkspace work;
+    const int rate = 44100;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    auto tone = [&](float amplitude, std::vector<std::pair<size_t, float>> damage,
+                    size_t run = 300) {
+        std::vector<float> samples(static_cast<size_t>(rate) * 2);
+        for (size_t i = 0; i < samples.size() / 2; ++i) {
+            const float value = amplitude * static_cast<float>(std::sin(2 * M_PI * 440 * i / rate));
+            samples[2 * i] = samples[2 * i + 1] = value;
+        }
+        for (const auto& [at, value] : damage) {
+            for (size_t i = at; i < at + run; ++i) { // a run in the left channel, one in both
+                samples[2 * i] = value;
+            }
+            samples[2 * (at + 5000) + 1] = value;
+        }
+        return samples;
+    };
+    const struct {
+        const char* name;
+        std::vector<float> samples;
+        int volume;
+    } sources[] = {
+        {"nan.wav", tone(0.5f, {{0, nan}, {20000, nan}}), 256},
+        {"inf.wav", tone(0.5f, {{100, inf}, {20000, -inf}}), 256},
+        {"huge.wav", tone(0.5f, {{100, 1e10f}, {20000, -1e10f}}), 256},
+        {"huge-single.wav", tone(0.5f, {{1000, 1e10f}, {20000, -1e10f}}, 1), 256},
+        {"loud.wav", tone(0.9f, {}), 768},
+        {"nan-silenced.wav", tone(0.5f, {{20000, nan}, {30000, inf}}), 0},
+    };
+    const struct {
+        const char* codec;
+        const char* extension;
+        int rate;
+        int channels;
+    } targets[] = {
+        {"wmav2", ".wma", 44100, 2},    {"mp3", ".mp3", 44100, 2},    {"libfaac", ".aac", 44100, 2},
+        {"mpeg4aac", ".m4a", 44100, 2}, {"libfaac", ".aac", 8000, 1}, {"mpeg4aac", ".m4a", 8000, 1},
+        {"mp3", ".mp3", 8000, 1},
+    };
+    for (const auto& source : sources) {
+        const std::string input = work.WriteFloatWav(source.name, rate, 2, source.samples);
+        for (const auto& target : targets) {
+            const std::string what = std::string(source.name) + " to " + target.codec + " at " +
+                                     std::to_string(target.rate) + " Hz";
+            const std::string output = work.Path("out" + std::string(target.extension));
+            std::string log;
+            const int code = CPipedChild::Run(
+                EngineCommand(input, target.codec, output, 64, target.channels, target.rate,
+                              {"-vol", std::to_string(source.volume)}),
+                log, std::chrono::seconds(20));
+            CMediaReport report;
+            std::string error;
+            if (code != 0 || !report.Read(output, error)) {
+                ADD_FAILURE() << what << ": exit " << code << " (-1: hung or crashed) " << error
+                              << "\n"
+                              << log;
+                continue;
+            }
+            EXPECT_EQ(0, report.m_nonFinite) << what;
+            // Full scale, give or take the overshoot of a lossy coding of clipped audio (without
+            // the clipping, the loud tone comes back above 2.5).
+            EXPECT_LE(report.m_peak, 2.0) << what;
+            if (source.volume > 0) {
+                EXPECT_GT(report.m_peak, 0.3) << what; // the tone is still there
+            } else {
+                EXPECT_LT(report.m_peak, 0.001) << what;
+            }
+            // Encoder priming and padding (a raw AAC stream keeps both) lengthen it a little.
+            EXPECT_NEAR(target.rate, report.m_decodedSamples, 2048 + target.rate / 50) << what;
+            std::remove(output.c_str());
+        }
+    }
+    EXPECT_EQ(std::size(sources), work.List().size()) << "a temporary file was left behind";
 }
 
 // Any layout, sample format and rate comes out as the asked channels and rate, with sound in

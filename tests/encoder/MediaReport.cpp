@@ -50,7 +50,7 @@ double SampleValue(const AVFrame* frame, int channel, int index) {
 
 } // namespace
 
-bool CMediaReport::Read(const std::string& path, std::string& error) {
+bool CMediaReport::Read(const std::string& path, std::string& error, bool keepSamples) {
     AVFormatContext* raw = nullptr;
     if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0) {
         error = "cannot open " + path;
@@ -100,9 +100,18 @@ bool CMediaReport::Read(const std::string& path, std::string& error) {
             if (m_channelPeaks.size() < static_cast<size_t>(channels)) {
                 m_channelPeaks.resize(static_cast<size_t>(channels), 0.0);
             }
+            if (keepSamples && channels > 0) {
+                for (int i = 0; i < frame->nb_samples; ++i) {
+                    m_samples.push_back(static_cast<float>(SampleValue(frame.get(), 0, i)));
+                }
+            }
             for (int c = 0; c < channels; ++c) {
                 for (int i = 0; i < frame->nb_samples; ++i) {
                     const double value = std::fabs(SampleValue(frame.get(), c, i));
+                    if (!std::isfinite(value)) {
+                        ++m_nonFinite;
+                        continue;
+                    }
                     m_channelPeaks[c] = std::max(m_channelPeaks[c], value);
                     m_peak = std::max(m_peak, value);
                 }

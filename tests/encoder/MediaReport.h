@@ -10,8 +10,9 @@
 /// its sample count and peak level.
 class CMediaReport {
 public:
-    /// Opens and decodes the file; false with a message when it cannot be read.
-    bool Read(const std::string& path, std::string& error);
+    /// Opens and decodes the file; false with a message when it cannot be read. With
+    /// keepSamples, m_samples holds the decoded first channel.
+    bool Read(const std::string& path, std::string& error, bool keepSamples = false);
 
     std::string m_container; // demuxer name
     std::string m_codec;     // codec name of the first audio stream
@@ -22,6 +23,8 @@ public:
     int64_t m_decodedSamples = 0;
     double m_peak = 0.0;                // largest absolute sample, 1.0 = full scale
     std::vector<double> m_channelPeaks; // the same for each channel
+    int64_t m_nonFinite = 0;            // decoded samples that are NaN or infinite
+    std::vector<float> m_samples;       // the first channel, when asked for
     bool m_hasVideo = false;
     std::map<std::string, std::string> m_tags; // container and stream tags, lower-case keys
 };

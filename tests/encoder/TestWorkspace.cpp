@@ -2,7 +2,9 @@
 
 #include "PipedChild.h"
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
@@ -58,6 +60,40 @@ std::string CTestWorkspace::WriteFile(const std::string& name, const std::string
     const std::string path = Path(name);
     std::ofstream(path, std::ios::binary) << text;
     return path;
+}
+
+std::string CTestWorkspace::WriteFloatWav(const std::string& name, int rate, int channels,
+                                          const std::vector<float>& samples) const {
+    std::string bytes;
+    auto put = [&bytes](uint32_t value, int size) {
+        for (int i = 0; i < size; ++i) {
+            bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+        }
+    };
+    const uint32_t dataSize = static_cast<uint32_t>(samples.size() * sizeof(float));
+    const uint32_t blockAlign = static_cast<uint32_t>(channels) * sizeof(float);
+    bytes += "RIFF";
+    put(4 + (8 + 18) + (8 + 4 + 4) + (8 + dataSize), 4);
+    bytes += "WAVEfmt ";
+    put(18, 4);
+    put(3, 2); // WAVE_FORMAT_IEEE_FLOAT
+    put(static_cast<uint32_t>(channels), 2);
+    put(static_cast<uint32_t>(rate), 4);
+    put(static_cast<uint32_t>(rate) * blockAlign, 4);
+    put(blockAlign, 2);
+    put(32, 2);
+    put(0, 2); // no extension
+    bytes += "fact";
+    put(4, 4);
+    put(static_cast<uint32_t>(samples.size() / static_cast<size_t>(channels)), 4);
+    bytes += "data";
+    put(dataSize, 4);
+    for (float sample : samples) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &sample, sizeof(bits));
+        put(bits, 4);
+    }
+    return WriteFile(name, bytes);
 }
 
 std::vector<std::string> CTestWorkspace::List() const {

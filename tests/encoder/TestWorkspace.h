@@ -32,6 +32,12 @@ public:
     bool MakeTone(const std::string& name, double seconds, int rate = 44100, int channels = 2,
                   const std::vector<std::string>& extra = {}) const;
 
+    /// Writes a 32-bit float WAV file (WAVE_FORMAT_IEEE_FLOAT) holding the interleaved samples
+    /// as they are, also values no decoder would make (NaN, infinities, huge values); returns its
+    /// path.
+    std::string WriteFloatWav(const std::string& name, int rate, int channels,
+                              const std::vector<float>& samples) const;
+
     /// Writes text to a file in the folder; returns its path.
     std::string WriteFile(const std::string& name, const std::string& text) const;
 
