@@ -2,45 +2,15 @@
 
 #include "CBufferDC.h"
 #include "ControlGeometry.h"
+#include "DesktopWebHandler.h"
 
 #include <wx/app.h>
-#include <wx/cmdline.h>
 #include <wx/dcclient.h>
-#include <wx/filename.h>
 #include <wx/msgdlg.h>
 #include <wx/settings.h>
-#include <wx/textfile.h>
 #include <wx/utils.h>
 
-#include <vector>
-
-namespace {
-
-// Shell-style results: above 32 is success; 2 "file not found"; 31 "no association".
-constexpr int kOpened = 42;
-constexpr int kFileNotFound = 2;
-constexpr int kNoAssociation = 31;
-
-wxString FirstOutputLine(const wxString& command) {
-    wxArrayString output;
-    wxArrayString errors;
-    const long rc = wxExecute(command, output, errors, wxEXEC_SYNC | wxEXEC_NOEVENTS);
-    if (rc != 0 || output.empty()) {
-        return wxString();
-    }
-    return output[0].Strip(wxString::both);
-}
-
-int StartDetached(const wxArrayString& argv) {
-    std::vector<const wchar_t*> args;
-    for (const wxString& arg : argv) {
-        args.push_back(arg.wc_str());
-    }
-    args.push_back(nullptr);
-    return wxExecute(args.data(), wxEXEC_ASYNC) > 0 ? kOpened : kFileNotFound;
-}
-
-} // namespace
+#include <string>
 
 CLinkLabel::CLinkLabel(wxWindow* parent, wxWindowID id, const wxString& label,
                        const wxString& address, const wxPoint& pos, const wxSize& size,
@@ -213,7 +183,7 @@ void CLinkLabel::OnLeftUp(wxMouseEvent& event) {
 
 void CLinkLabel::Follow() {
     m_bHovering = false;
-    const int result = m_opener ? m_opener(m_strAddress) : OpenAddress(m_strAddress);
+    const int result = m_opener ? m_opener(m_strAddress) : OpenWithDesktop(m_strAddress);
     // Once followed, a link stays visited: a later failed open does not take that back.
     if (result > 32) {
         SetVisited(true);
@@ -230,82 +200,10 @@ void CLinkLabel::Follow() {
     wxMessageBox(text, caption, wxOK | wxICON_EXCLAMATION, wxGetTopLevelParent(this));
 }
 
-int CLinkLabel::OpenAddress(const wxString& address) {
-    OpenSteps steps;
-    steps.launchDefault = [](const wxString& url) { return wxLaunchDefaultBrowser(url); };
-    steps.readHandlerCommand = &CLinkLabel::DefaultWebHandlerCommand;
-    steps.startCommand = &StartDetached;
-    return OpenAddressWith(address, steps);
-}
-
-int CLinkLabel::OpenAddressWith(const wxString& address, const OpenSteps& steps) {
-    if (steps.launchDefault(address)) {
-        return kOpened;
-    }
-    const int shellResult = kNoAssociation;
-    const wxString command = steps.readHandlerCommand();
-    if (command.empty()) {
-        return shellResult;
-    }
-    const wxArrayString argv = HandlerArguments(command, address);
-    if (argv.size() < 2) {
-        return shellResult;
-    }
-    return steps.startCommand(argv);
-}
-
-wxArrayString CLinkLabel::HandlerArguments(const wxString& command, const wxString& address) {
-    // The address stays one argument whatever blanks or quotes it holds.
-    wxArrayString argv = wxCmdLineParser::ConvertStringToArgs(
-        ControlGeometry::CutHandlerCommand(command), wxCMD_LINE_SPLIT_UNIX);
-    argv.Add(address);
-    return argv;
-}
-
-wxString CLinkLabel::ReadDesktopExec(const wxString& path) {
-    wxTextFile file;
-    if (!wxFileName::FileExists(path) || !file.Open(path)) {
-        return wxString();
-    }
-    bool inEntry = false;
-    for (size_t i = 0; i < file.GetLineCount(); ++i) {
-        wxString line = file[i];
-        line.Trim(true).Trim(false);
-        if (line.StartsWith("[")) {
-            inEntry = line == "[Desktop Entry]";
-        } else if (inEntry && line.StartsWith("Exec=")) {
-            return line.Mid(5);
-        }
-    }
-    return wxString();
-}
-
-wxString CLinkLabel::DefaultWebHandlerCommand() {
-    wxString entry = FirstOutputLine("xdg-settings get default-web-browser");
-    if (entry.empty()) {
-        entry = FirstOutputLine("xdg-mime query default x-scheme-handler/http");
-    }
-    if (entry.empty()) {
-        entry = FirstOutputLine("xdg-mime query default text/html");
-    }
-    if (entry.empty() || entry.Contains("/")) {
-        return wxString();
-    }
-    wxString home;
-    if (!wxGetEnv("XDG_DATA_HOME", &home) || home.empty()) {
-        home = wxGetHomeDir() + "/.local/share";
-    }
-    wxString dirs;
-    if (!wxGetEnv("XDG_DATA_DIRS", &dirs) || dirs.empty()) {
-        dirs = "/usr/local/share:/usr/share";
-    }
-    wxArrayString roots = wxSplit(dirs, ':', '\0');
-    roots.Insert(home, 0);
-    for (const wxString& root : roots) {
-        const wxString exec = ReadDesktopExec(root + "/applications/" + entry);
-        if (!exec.empty()) {
-            return exec;
-        }
-    }
-    return wxString();
+int CLinkLabel::OpenWithDesktop(const wxString& address) {
+    DesktopWebHandler::OpenSteps steps = DesktopWebHandler::DesktopSteps();
+    steps.launchDefault = [](const std::string& url) {
+        return wxLaunchDefaultBrowser(wxString::FromUTF8(url));
+    };
+    return DesktopWebHandler::OpenAddressWith(address.utf8_string(), steps);
 }

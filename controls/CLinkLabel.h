@@ -52,25 +52,6 @@ public:
     /// Paints the label for the client rectangle into dc.
     void Draw(wxDC& dc, const wxRect& client);
 
-    /// Opens an address with the desktop's default handler, falling back to the default web
-    /// browser's own command line.
-    static int OpenAddress(const wxString& address);
-
-    /// The steps of OpenAddress with their outside actions replaceable.
-    struct OpenSteps {
-        std::function<bool(const wxString& address)> launchDefault;
-        std::function<wxString()> readHandlerCommand;
-        std::function<int(const wxArrayString& argv)> startCommand;
-    };
-    static int OpenAddressWith(const wxString& address, const OpenSteps& steps);
-
-    /// The argument vector the fallback starts: the cut handler command and the address as
-    /// one argument of its own.
-    static wxArrayString HandlerArguments(const wxString& command, const wxString& address);
-
-    /// The Exec line of a desktop entry file, or empty.
-    static wxString ReadDesktopExec(const wxString& path);
-
     /// A static text never takes the keyboard focus.
     bool AcceptsFocus() const override { return false; }
 
@@ -84,7 +65,9 @@ private:
     void OnLeftDown(wxMouseEvent& event);
     void OnLeftUp(wxMouseEvent& event);
     void OnTimer(wxTimerEvent& event);
-    static wxString DefaultWebHandlerCommand();
+    /// Opens an address the desktop's way: the toolkit's default browser first, then the
+    /// desktop's web handler (platform/DesktopWebHandler).
+    static int OpenWithDesktop(const wxString& address);
 
     wxColour m_clrLink{0, 0, 238};
     wxColour m_clrVisited{85, 26, 139};

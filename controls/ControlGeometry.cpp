@@ -145,30 +145,6 @@ wxRect HeaderImageRect(const wxRect& content, int imageWidth, int imageHeight) {
                   std::min(content.width, imageWidth), imageHeight);
 }
 
-wxString CutHandlerCommand(const wxString& command) {
-    size_t cut = command.find("\"%1\"");
-    if (cut == wxString::npos) {
-        cut = command.find("%1");
-    }
-    if (cut == wxString::npos) {
-        // A desktop entry's Exec line names the address with a field code instead of %1.
-        for (size_t i = 0; i + 1 < command.length(); ++i) {
-            if (command[i] != '%' || wxString("uUfF").find(command[i + 1]) == wxString::npos) {
-                continue;
-            }
-            const bool quoted =
-                i > 0 && command[i - 1] == '"' && i + 2 < command.length() && command[i + 2] == '"';
-            cut = quoted ? i - 1 : i;
-            break;
-        }
-    }
-    return cut == wxString::npos ? command : command.substr(0, cut);
-}
-
-wxString BuildHandlerCommand(const wxString& command, const wxString& address) {
-    return CutHandlerCommand(command) + " " + address;
-}
-
 wxString OpenErrorText(int result) {
     wxString reason;
     switch (result) {

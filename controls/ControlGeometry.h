@@ -93,13 +93,6 @@ wxRect HeaderImageRect(const wxRect& content, int imageWidth, int imageHeight);
 
 // ---- hyperlink ----
 
-/// Cuts a handler's command line at its address placeholder: a quoted "%1", else "%1", else
-/// a desktop-entry field code (%u, %U, %f, %F, quoted or not); the whole line when none occurs.
-wxString CutHandlerCommand(const wxString& command);
-
-/// The command line the fallback starts: the cut command, a blank and the address.
-wxString BuildHandlerCommand(const wxString& command, const wxString& address);
-
 /// The text of the hyperlink's error box for a shell-style result code.
 wxString OpenErrorText(int result);
 

@@ -110,7 +110,12 @@ int ChildProcess::Start(const std::vector<std::string>& argv, int stdinFd, int s
     sigemptyset(&empty);
     posix_spawnattr_setsigdefault(&setup.m_attr, &defaults);
     posix_spawnattr_setsigmask(&setup.m_attr, &empty);
-    posix_spawnattr_setflags(&setup.m_attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    int flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+    if (m_ownGroup) {
+        posix_spawnattr_setpgroup(&setup.m_attr, 0);
+        flags |= POSIX_SPAWN_SETPGROUP;
+    }
+    posix_spawnattr_setflags(&setup.m_attr, static_cast<short>(flags));
 
     pid_t pid = -1;
     int err = 0;

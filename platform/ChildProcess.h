@@ -22,6 +22,10 @@ public:
     int Start(const std::vector<std::string>& argv, int stdinFd, int stdoutFd, int stderrFd,
               ProcessLauncher* launcher = nullptr);
 
+    /// Makes the children started from now on lead a process group of their own, so that they
+    /// can be ended together with whatever they start (kill with the negated Pid()).
+    void SetOwnProcessGroup(bool own) { m_ownGroup = own; }
+
     pid_t Pid() const { return m_pid; }
     bool Started() const { return m_pid > 0; }
 
@@ -39,6 +43,7 @@ private:
 
     pid_t m_pid = -1;
     int m_status = -1;
+    bool m_ownGroup = false;
 };
 
 /// Creates a pipe whose two ends are close-on-exec and numbered above the standard descriptors,

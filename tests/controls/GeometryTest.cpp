@@ -132,4 +132,25 @@ TEST(HeaderGeometry, ItemsInDisplayOrderAndImagePlace) {
     EXPECT_EQ(HeaderImageRect(wxRect(6, 0, 10, 21), 16, 16), wxRect(6, 2, 10, 16));
 }
 
+TEST(LinkText, ErrorBoxTexts) {
+    const wxString prefix = "Unable to open hyperlink:\n\n";
+    const struct {
+        int result;
+        const char* reason;
+    } cases[] = {
+        {0, "The operating system is out\nof memory or resources."},
+        {2, "The specified file was not found."},
+        {26, "A sharing violation occurred. "},
+        {30, "The DDE transaction could not\nbe completed because other DDE transactions\nwere "
+             "being processed."},
+        {31, "There is no application associated\nwith the given filename extension."},
+        {32, "The specified dynamic-link library was not found."},
+        {99, "Unknown Error (99) occurred."},
+        {-1, "Unknown Error (-1) occurred."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(OpenErrorText(c.result), prefix + c.reason) << c.result;
+    }
+}
+
 } // namespace
