@@ -186,6 +186,19 @@ private:
     std::thread m_thread;
 };
 
+// True when a thread of the process waits in opening a named pipe that has no writer yet.
+bool WaitsForAWriter(pid_t pid) {
+    std::error_code error;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+        if (ReadAll(task.path().string() + "/wchan").find("wait_for_partner") !=
+            std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
 TEST(AcmQuitTest, QuitKeyOrSignalEndsPromptlyAndLeavesNoFile) {
     std::signal(SIGPIPE, SIG_IGN);
     CTestWorkspace work;
@@ -225,7 +238,12 @@ TEST(AcmQuitTest, QuitKeyOrSignalEndsPromptlyAndLeavesNoFile) {
                 10s))
                 << child.Output();
         } else {
-            std::this_thread::sleep_for(300ms); // let it block in opening the input
+            // The quit key is to reach an encoder that waits in opening its input.
+            const auto deadline = std::chrono::steady_clock::now() + 10s;
+            while (!WaitsForAWriter(child.Pid()) && std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(5ms);
+            }
+            ASSERT_TRUE(WaitsForAWriter(child.Pid()));
             EXPECT_EQ(std::string::npos, child.Output().find("time="));
         }
         const auto stopAt = std::chrono::steady_clock::now();

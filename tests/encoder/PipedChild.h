@@ -38,6 +38,7 @@ public:
     int Wait(std::chrono::milliseconds timeout);
 
     const std::string& Output() const { return m_output; }
+    pid_t Pid() const { return m_child.Pid(); }
 
     /// Starts, closes the input at once, waits: the common case of a test run.
     static int Run(const std::vector<std::string>& argv, std::string& output,
