@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <mutex>
 #include <sstream>
+#include <sys/mount.h>
 #include <thread>
 
 namespace {
@@ -216,6 +217,30 @@ TEST_F(EndToEndTest, TwoEnginesConvertAtOnceEachWithItsOwnProgressStopAndResult)
     }
     EXPECT_EQ(2, commands);
     EXPECT_GE(progressLines, 4);
+}
+
+TEST_F(EndToEndTest, FullDiskIsAFailureAndLeavesNothingBehind) {
+    // A small file system of its own stands for a full disk; making one needs the right to mount.
+    std::string small = m_dir.Path() + "small";
+    std::filesystem::create_directory(small);
+    if (mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k") != 0) {
+        GTEST_SKIP() << "cannot mount a small file system here";
+    }
+    struct Unmount {
+        const std::string& path;
+        ~Unmount() { umount(path.c_str()); }
+    } unmount{small};
+    std::string source = m_dir.File("sixty.wav");
+    ASSERT_TRUE(MakeMedia(source, {"-f", "lavfi", "-i", "sine=duration=60", "-ac", "2"}));
+    for (int target : {TARGET_MP3, TARGET_WMA, TARGET_AAC, TARGET_M4A}) {
+        ConvertRequest request = Added(source, target);
+        std::snprintf(request.szOutputFile, sizeof request.szOutputFile, "%s/sixty", small.c_str());
+        EXPECT_EQ(0, m_control.bDoConvert(&request)) << target;
+        EXPECT_EQ(RunOutcome::Failed, m_control.LastRunOutcome()) << target;
+        EXPECT_NE(100, m_progress.Values().back()) << target;
+        EXPECT_TRUE(std::filesystem::is_empty(small)) << target;
+    }
+    EXPECT_NE(std::string::npos, m_engine.outlets.Trace().find("No space left on device"));
 }
 
 } // namespace
