@@ -147,6 +147,15 @@ TEST_F(EndToEndTest, StopLeavesNoOutputAndTheNextRowConverts) {
     EXPECT_TRUE(FileExists(next.szOutputFile));
 }
 
+TEST_F(EndToEndTest, FileShorterThanASecondIsAddedAndConverted) {
+    std::string source = m_dir.File("blip.wav");
+    ASSERT_TRUE(MakeMedia(source, {"-f", "lavfi", "-i", "sine=duration=0.4"}));
+    ConvertRequest request = Added(source, TARGET_MP3);
+    EXPECT_EQ(2.0, request.dDuration); // reported as one second, plus the probe's extra second
+    ASSERT_EQ(1, m_control.bDoConvert(&request));
+    EXPECT_NEAR(0.4, LengthOf(request.szOutputFile), 0.06);
+}
+
 TEST_F(EndToEndTest, RefusedReconversionIsAFailureAndKeepsTheEarlierFile) {
     std::string source = m_dir.File("twenty.wav");
     ASSERT_TRUE(MakeMedia(source, {"-f", "lavfi", "-i", "sine=duration=20"}));

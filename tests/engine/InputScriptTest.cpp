@@ -69,12 +69,9 @@ TEST(InputScript, ScriptFlagDecidesTheEncodersInput) {
         std::strcpy(setup.szAppDir, dir.Path().c_str());
         ASSERT_EQ(1, encoder.bSetup(&setup));
         for (const char* source : {"/v/movie.mov", "/v/movie.avi"}) {
-            ConvertRequest request{};
-            request.nTargetType = 11;
+            ConvertRequest request = SampleRequest(11, source, "/out/movie", 11, "00:00:10");
             request.bUseScript = 1;
-            std::strcpy(request.szSourceFile, source);
             std::strcpy(request.szScriptFile, dir.File("qel.avs").c_str());
-            std::strcpy(request.szOutputFile, "/out/movie");
             ASSERT_EQ(1, encoder.bPrepare(&request));
             bool viaScript = enabled && std::strcmp(source, "/v/movie.mov") == 0;
             std::vector<std::string> args = SplitCommandLine(encoder.CommandLine());

@@ -2,6 +2,7 @@
 #include "CFFmpegEncode.h"
 #include "EngineTestSupport.h"
 #include "ProgressParser.h"
+#include "TargetCodes.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -31,11 +32,8 @@ protected:
         setup.pfnProgress = RecordProgress;
         setup.pUser = &m_log;
         ASSERT_EQ(1, m_encoder.bSetup(&setup));
-        ConvertRequest request{};
-        request.nTargetType = 11;
-        request.bHasAudio = 1;
-        request.dDuration = duration;
-        std::strcpy(request.szOutputFile, "/tmp/never-run");
+        ConvertRequest request =
+            SampleRequest(TARGET_MP3, "/music/a.wav", "/tmp/never-run", duration, "00:03:20");
         ASSERT_EQ(1, m_encoder.bPrepare(&request));
         m_outlets.Clear();
     }
