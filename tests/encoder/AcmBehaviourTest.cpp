@@ -186,17 +186,21 @@ private:
     std::thread m_thread;
 };
 
-// True when a thread of the process waits in opening a named pipe that has no writer yet.
-bool WaitsForAWriter(pid_t pid) {
+// True when a thread of the process waits in the kernel function `wchan` (as /proc shows it).
+bool AThreadWaitsIn(pid_t pid, const char* wchan) {
     std::error_code error;
     const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
     for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
-        if (ReadAll(task.path().string() + "/wchan").find("wait_for_partner") !=
-            std::string::npos) {
+        if (ReadAll(task.path().string() + "/wchan").find(wchan) != std::string::npos) {
             return true;
         }
     }
     return false;
+}
+
+// True when a thread of the process waits in opening a named pipe that has no writer yet.
+bool WaitsForAWriter(pid_t pid) {
+    return AThreadWaitsIn(pid, "wait_for_partner");
 }
 
 TEST(AcmQuitTest, QuitKeyOrSignalEndsPromptlyAndLeavesNoFile) {
@@ -267,14 +271,7 @@ TEST(AcmQuitTest, QuitKeyOrSignalEndsPromptlyAndLeavesNoFile) {
 
 // True when a thread of the process waits in a write to a full pipe.
 bool BlockedWritingToAPipe(pid_t pid) {
-    std::error_code error;
-    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
-        if (ReadAll(task.path().string() + "/wchan").find("pipe_write") != std::string::npos) {
-            return true;
-        }
-    }
-    return false;
+    return AThreadWaitsIn(pid, "pipe_write");
 }
 
 // A parent that has stopped reading the encoder's output can still stop it: SIGTERM ends the

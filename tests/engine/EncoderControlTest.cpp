@@ -38,15 +38,6 @@ protected:
     ConvertRequest Request(int target) {
         return SampleRequest(target, "/music/song.wav", m_app.Path() + "song", 201, "00:03:20");
     }
-    /// Calls bStop from another thread once the first progress value has arrived.
-    std::thread StopAfterFirstProgress() {
-        return std::thread([this] {
-            for (int i = 0; i < 1000 && m_progress.Values().empty(); ++i) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-            m_control.bStop();
-        });
-    }
 
     TempDir m_app;
     ScopedEnv m_env{"FAKE_ENCODER_SCRIPT", m_app.File("script")};
@@ -141,7 +132,7 @@ TEST_F(EncoderControlTest, FailingProgressCallbackFailsTheRun) {
 TEST_F(EncoderControlTest, StopEndsTheRunningConversionAndLeavesLaterOnesAlone) {
     EXPECT_EQ(1, m_control.bStop()); // nothing runs: no effect
     Script("print size= 1kB time=20.00 bitrate=1\\n\nwaitq\nexit 1\n");
-    std::thread stopper = StopAfterFirstProgress();
+    std::thread stopper = StopAfterFirstProgress(m_progress, m_control);
     ConvertRequest request = Request(TARGET_M4A);
     // Stopped is not failed: the batch converts the row again another time.
     EXPECT_EQ(1, m_control.bDoConvert(&request));

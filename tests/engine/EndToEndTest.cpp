@@ -30,16 +30,6 @@ struct Engine {
         std::snprintf(setup.szAppDir, sizeof setup.szAppDir, "%s", BinFolder().c_str());
         created = control.bCreate(&setup);
     }
-    /// Calls bStop from another thread once the first progress value has arrived.
-    std::thread StopAfterFirstProgress() {
-        return std::thread([this] {
-            for (int i = 0; i < 3000 && progress.Values().empty(); ++i) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
-            control.bStop();
-        });
-    }
-
     ProgressRecorder progress;
     CapturingOutlets outlets;
     CEncoderCntl control;
@@ -132,7 +122,7 @@ TEST_F(EndToEndTest, StopLeavesNoOutputAndTheNextRowConverts) {
     std::string source = m_dir.File("long.wav");
     ASSERT_TRUE(MakeMedia(source, {"-f", "lavfi", "-i", "sine=duration=1800", "-ac", "2"}));
     ConvertRequest request = Added(source, TARGET_MP3);
-    std::thread stopper = m_engine.StopAfterFirstProgress();
+    std::thread stopper = StopAfterFirstProgress(m_progress, m_control);
     EXPECT_EQ(1, m_control.bDoConvert(&request));
     stopper.join();
     EXPECT_EQ(RunOutcome::Stopped, m_control.LastRunOutcome());
@@ -191,7 +181,7 @@ TEST_F(EndToEndTest, TwoEnginesConvertAtOnceEachWithItsOwnProgressStopAndResult)
     ConvertRequest converted = Added(shortSource, TARGET_M4A, &other);
 
     int stoppedResult = -1;
-    std::thread stopper = first.StopAfterFirstProgress();
+    std::thread stopper = StopAfterFirstProgress(first.progress, first.control);
     std::thread running([&] { stoppedResult = first.control.bDoConvert(&stopped); });
     // The second engine converts its whole file while the first one runs.
     EXPECT_EQ(1, other.control.bDoConvert(&converted));

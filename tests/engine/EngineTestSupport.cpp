@@ -1,9 +1,11 @@
 #include "EngineTestSupport.h"
 
 #include "AppFolder.h"
+#include "CEncoderCntl.h"
 #include "ChildProcess.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
@@ -62,6 +64,15 @@ void CapturingOutlets::Clear() {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_trace.clear();
     m_events.clear();
+}
+
+std::thread StopAfterFirstProgress(const ProgressRecorder& progress, CEncoderCntl& control) {
+    return std::thread([&progress, &control] {
+        for (int i = 0; i < 3000 && progress.Values().empty(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        control.bStop();
+    });
 }
 
 ConvertRequest SampleRequest(int target, const std::string& source, const std::string& output,

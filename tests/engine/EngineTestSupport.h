@@ -5,6 +5,7 @@
 
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 /// A private temporary folder, removed with everything in it.
@@ -84,6 +85,13 @@ public:
 private:
     std::string m_name;
 };
+
+class CEncoderCntl;
+class ProgressRecorder;
+
+/// Calls the engine's bStop from another thread once the first progress value has arrived (or
+/// after a bounded wait); the caller joins the thread.
+std::thread StopAfterFirstProgress(const ProgressRecorder& progress, CEncoderCntl& control);
 
 /// Collects the values the engine's progress callback receives, from any thread.
 class ProgressRecorder {
