@@ -32,8 +32,8 @@ TEST(EncoderContract, EveryProgressLineTheEncoderPrintsGivesItsWholeSeconds) {
     }
     // As the window shows it: 100.52 s of a 200-second file (201 with the probe's extra second).
     int seconds = 0;
-    ASSERT_TRUE(ParseProgressSeconds(
-        CProgressReporter::FormatLine(3 * 1024 * 1024, 100.52).c_str(), 0, &seconds));
+    ASSERT_TRUE(ParseProgressSeconds(CProgressReporter::FormatLine(3 * 1024 * 1024, 100.52).c_str(),
+                                     0, &seconds));
     EXPECT_EQ(49, ProgressPercent(seconds, 201));
 }
 
