@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+/// Where the program keeps its files. Beside the executable (the application folder) when that
+/// folder can be written, as when it runs from its build folder; otherwise, for a copy installed
+/// system-wide, the settings in the user's configuration folder ($XDG_CONFIG_HOME/qel-audio-
+/// converter, default ~/.config/...) and the trace and input script in the user's state folder
+/// ($XDG_STATE_HOME/qel-audio-converter, default ~/.local/state/...), created when needed.
+struct AppPaths {
+    std::string appFolder;    // the executable's folder, with its trailing separator ("acm.exe",
+                              // the help)
+    std::string settingsFile; // "option.ini"
+    std::string traceFile;    // "qel.dbg"
+    std::string scriptFile;   // "qel.avs"
+
+    /// The paths for the running program.
+    static AppPaths ForThisProgram();
+    /// The paths for an application folder (ending in the separator); `writable` tells whether
+    /// it can be written. Environment variables are read for the user's folders.
+    static AppPaths For(const std::string& appFolder, bool writable);
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+
+/// The icon of a message box the batch shows.
+enum class MessageIcon { None, Information, Exclamation, Stop };
+
+/// The options of the output panel as they are when a row starts.
+struct BatchOptions {
+    std::string bitrateText;    // the bit-rate list's current text, e.g. "128"
+    std::string sampleRateText; // the sample-rate list's current text, e.g. "44100"
+    int channelIndex = 1;       // the channel list's selected index: 0 "Mono", 1 "Stereo"
+    int volume = 256;           // the volume slider's position, 0 to 768
+    std::string targetCaption;  // the selected target tab's caption, e.g. "To MP3"
+    std::string outputDir;      // the output folder, as shown (may end in a separator)
+};
+
+/// What the batch reads from, and shows on, whoever presents it: the main window, a test, or a
+/// front end without a window. Every call comes from the batch's worker thread and returns once
+/// it has been carried out (a window hops to its UI thread and waits).
+class BatchHost {
+public:
+    virtual ~BatchHost() = default;
+
+    /// The batch starts: progress range 0 to 100 and the caption "0%" (the position stays).
+    virtual void BeginBatch() = 0;
+    /// The options panel and the output folder, read anew for each row.
+    virtual BatchOptions ReadOptions() = 0;
+    /// The text of a cell of the list (column 3 "Start Time", 4 "End Time").
+    virtual std::string CellText(int row, int column) = 0;
+    /// Selects and focuses a row of the list.
+    virtual void SelectRow(int row) = 0;
+    /// One progress value of the running row: bar position, bar caption and the row's status.
+    virtual void ShowProgress(int row, int percent, const std::string& caption,
+                              const std::string& status) = 0;
+    /// A message box owned by the main window, with only an OK button; returns once closed.
+    virtual void ShowMessage(const std::string& text, const std::string& caption,
+                             MessageIcon icon) = 0;
+    /// The completion check boxes, read when the batch ends.
+    virtual bool ShutdownChecked() = 0;
+    virtual bool OpenFolderChecked() = 0;
+};

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "BatchHost.h"
+#include "FileSlot.h"
+
+#include <atomic>
+#include <set>
+#include <string>
+
+class CEncoderCntl;
+class CompletionActions;
+
+/// Turns a press of Encode into conversions: walks the file table from the top, fills each row's
+/// request from the options and the row's cells, converts it with the engine and checks the
+/// result; at the end runs the completion actions. It needs no window: it reads and shows
+/// through a BatchHost, so the same batch runs in the window, in tests and without a window.
+/// Its state is its own, so several drivers (each with its own engine) may run at once.
+class CBatchDriver {
+public:
+    struct Config {
+        std::string scriptPath;   // the input script this driver's engine writes
+        std::string tracePath;    // the trace file the failure message names
+        std::string supportEmail; // the address the failure message names
+    };
+
+    /// The engine must have been created with OnProgress as its progress callback and this
+    /// driver as its user pointer (see ProgressUser). All three must outlive the driver.
+    CBatchDriver(CEncoderCntl& engine, BatchHost& host, CompletionActions& actions, Config config);
+    CBatchDriver(const CBatchDriver&) = delete;
+    CBatchDriver& operator=(const CBatchDriver&) = delete;
+
+    /// The engine's progress callback; `user` is the driver.
+    static void OnProgress(int percent, void* user);
+
+    /// Runs the batch over rows 0 .. nRows-1 of `slots` (worker thread). Returns 1 when it
+    /// reached its end (all rows, or a stop), 0 when it ended on an error.
+    int RunBatch(FileSlot* slots, int nRows);
+
+    /// Asks the running conversion to end (any thread). Returns true when a batch was running.
+    bool Stop();
+
+    /// True from the start of RunBatch until it returns or Stop is asked.
+    bool Encoding() const { return m_bEncoding != 0; }
+    /// The row the batch works on, -1 before the first.
+    int CurrentRow() const { return m_nCurRow; }
+
+    /// Creates a missing output folder, parents first, by its full path (the current folder of
+    /// the process is never changed). 0 when the folder was created, -1 otherwise (also when it
+    /// existed already).
+    static int MakeOutputFolder(const std::string& path);
+
+    /// The base name of a source: the file name up to its first ".", or the whole name.
+    static std::string BaseName(const std::string& sourcePath);
+
+    /// The failure message naming the trace file.
+    std::string FailureMessage() const;
+
+private:
+    void RunCompletionActions(const std::string& outputDir);
+    /// The output path (without extension) for a row: the base name in the output folder, or
+    /// "base (2)", "base (3)" ... when that would hit a source of the list or an output this
+    /// batch already wrote.
+    std::string ChooseOutputPath(const FileSlot* slots, int nRows, const std::string& outputDir,
+                                 const std::string& base, const char* extension) const;
+
+    CEncoderCntl& m_engine;
+    BatchHost& m_host;
+    CompletionActions& m_actions;
+    Config m_config;
+    std::atomic<int> m_bEncoding{0};
+    std::atomic<int> m_bStopRequested{0};
+    std::atomic<int> m_nCurRow{-1};
+    std::set<std::string> m_written; // outputs of this batch, as canonical paths
+};

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "ConvertRequest.h"
+
+#include <cstdint>
+
+/// The most files the window's list holds.
+constexpr int MAX_MEDIA_FILES = 30;
+
+/// One row of the window's file table: the row's request and whether a batch has run it.
+struct FileSlot {
+    ConvertRequest request;
+    int32_t bDone; // 1 once a batch ran the row to an end (converted, or failed in the encoder)
+};

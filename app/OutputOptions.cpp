@@ -1,0 +1,52 @@
+#include "OutputOptions.h"
+
+#include <cstdio>
+
+namespace {
+
+const std::vector<std::string> s_sampleRates = {"8000",  "11025", "12000", "16000", "22050",
+                                                "24000", "32000", "44100", "48000"};
+constexpr size_t kSampleRateDefault = 7; // 44100
+
+struct TabChoices {
+    const char* caption;
+    OutputChoices choices;
+};
+
+const TabChoices s_tabs[] = {
+    {"To MP3", {s_sampleRates, kSampleRateDefault, {"64", "80", "96", "112", "128", "160"}, 4}},
+    {"To WMA",
+     {s_sampleRates,
+      kSampleRateDefault,
+      {"22", "32", "40", "48", "64", "80", "96", "128", "160"},
+      7}},
+    {"To AAC",
+     {s_sampleRates,
+      kSampleRateDefault,
+      {"16", "32", "48", "64", "80", "96", "112", "128", "160", "192", "224", "256"},
+      7}},
+    {"To M4A",
+     {s_sampleRates, kSampleRateDefault, {"16", "32", "48", "64", "80", "96", "112", "128"}, 7}},
+};
+
+} // namespace
+
+const std::vector<std::string>& TargetTabCaptions() {
+    static const std::vector<std::string> captions = {"To MP3", "To WMA", "To AAC", "To M4A"};
+    return captions;
+}
+
+const OutputChoices* ChoicesForCaption(const std::string& caption) {
+    for (const TabChoices& tab : s_tabs) {
+        if (caption == tab.caption) {
+            return &tab.choices;
+        }
+    }
+    return nullptr;
+}
+
+std::string VolumeCaption(int position) {
+    char text[32];
+    std::snprintf(text, sizeof text, "Vol:%d%%", position * 100 / 256);
+    return text;
+}
