@@ -1,0 +1,98 @@
+#include "CConverterApp.h"
+
+#include "AppPaths.h"
+#include "CConverterDlg.h"
+#include "TraceLog.h"
+
+#include <wx/filename.h>
+#include <wx/image.h>
+#include <wx/log.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr const char* kAppName = "Qel Audio Converter";
+
+bool EnvironmentSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+} // namespace
+
+bool CConverterApp::HasDisplay(std::string& missing) {
+    if (EnvironmentSet("DISPLAY") || EnvironmentSet("WAYLAND_DISPLAY")) {
+        return true;
+    }
+    missing = "DISPLAY or WAYLAND_DISPLAY is not set";
+    return false;
+}
+
+bool CConverterApp::Initialize(int& argc, wxChar** argv) {
+    // The toolkit's own complaint about a display it cannot open would come with a trace of
+    // its internals; the one line below says it instead.
+    bool initialised = false;
+    {
+        wxLogNull quiet;
+        initialised = wxApp::Initialize(argc, argv);
+    }
+    if (!initialised) {
+        const char* display = std::getenv("DISPLAY");
+        std::fprintf(stderr, "%s cannot open the graphical display %s%s%s.\n", kAppName,
+                     display ? "\"" : "", display ? display : "named by WAYLAND_DISPLAY",
+                     display ? "\"" : "");
+    }
+    return initialised;
+}
+
+bool CConverterApp::OnInit() {
+    // No wxApp::OnInit: the command line holds file names only, and no option is parsed.
+    SetAppName("qel-audio-converter");
+    SetAppDisplayName(kAppName);
+    wxInitAllImageHandlers();
+
+    const AppPaths paths = AppPaths::ForThisProgram();
+    m_skin.Init(kAppName);
+    m_skin.LoadSkinFile(paths.appFolder + CSkinLayer::kSkinFileName);
+    m_skin.SkinWindows("Dialog");
+    // Every start begins an empty trace.
+    OpenTraceAt(paths.traceFile);
+
+    m_dialog = new CConverterDlg(paths, m_completionActions);
+    SetTopWindow(m_dialog);
+    // The program lives as long as its main window, whatever other window (help) is open.
+    m_dialog->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
+        event.Skip();
+        if (event.GetEventObject() == m_dialog) {
+            m_dialog = nullptr;
+            ExitMainLoop();
+        }
+    });
+    m_dialog->Show();
+
+    // Files named on the command line are added as if they had been chosen with Add, which
+    // only offers files that exist.
+    wxArrayString files;
+    for (int i = 1; i < argc; ++i) {
+        wxFileName file(argv[i]);
+        file.MakeAbsolute();
+        if (file.FileExists()) {
+            files.Add(file.GetFullPath());
+        } else {
+            std::fprintf(stderr, "%s: no such file: %s\n", kAppName,
+                         static_cast<const char*>(argv[i].utf8_str()));
+        }
+    }
+    if (!files.empty()) {
+        m_dialog->AddFiles(files);
+    }
+    return true;
+}
+
+int CConverterApp::OnExit() {
+    m_skin.Release();
+    CloseTrace();
+    return wxApp::OnExit();
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "CSkinLayer.h"
+#include "DesktopCompletionActions.h"
+
+#include <wx/app.h>
+
+#include <string>
+
+class CConverterDlg;
+
+/// The application: prepares the process (trace file, skin layer), shows the main window with
+/// the files named on the command line added, and ends when the window ends.
+class CConverterApp : public wxApp {
+public:
+    /// Whether this process can reach a graphical display; `missing` says what is not there.
+    static bool HasDisplay(std::string& missing);
+
+    bool Initialize(int& argc, wxChar** argv) override;
+    bool OnInit() override;
+    int OnExit() override;
+
+private:
+    CSkinLayer m_skin;
+    DesktopCompletionActions m_completionActions;
+    CConverterDlg* m_dialog = nullptr;
+};

@@ -1,0 +1,756 @@
+#include "CConverterDlg.h"
+
+#include "AppIcon.h"
+#include "CAboutDlg.h"
+#include "CCaptionProgressCtrl.h"
+#include "CCheckListCtrl.h"
+#include "CFileDropTarget.h"
+#include "CUiThreadCall.h"
+#include "DialogUnits.h"
+#include "EncoderSetup.h"
+#include "ExecutablePath.h"
+#include "FileFilter.h"
+#include "OutputOptions.h"
+#include "ResourceIds.h"
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/dirdlg.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/html/helpctrl.h>
+#include <wx/imaglist.h>
+#include <wx/listbase.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/notebook.h>
+#include <wx/panel.h>
+#include <wx/settings.h>
+#include <wx/slider.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/utils.h>
+
+#include <sched.h>
+
+#include <chrono>
+#include <cstdio>
+#include <exception>
+
+using namespace ResourceIds;
+
+namespace {
+
+// ---- template 102, in dialog units ----
+constexpr int kWidth = 366;
+constexpr int kHeight = 341;
+
+constexpr DialogItemRect kFileList = {0, 1, 319, 169};
+constexpr DialogItemRect kAdd = {328, 10, 31, 21};
+constexpr DialogItemRect kRemove = {328, 41, 31, 21};
+constexpr DialogItemRect kClear = {328, 73, 31, 21};
+constexpr DialogItemRect kEncode = {328, 107, 31, 21};
+constexpr DialogItemRect kStop = {328, 140, 31, 21};
+constexpr DialogItemRect kBrowse = {328, 174, 31, 21};
+constexpr DialogItemRect kHelp = {328, 228, 31, 21};
+constexpr DialogItemRect kAbout = {328, 257, 31, 21};
+constexpr DialogItemRect kExit = {328, 285, 31, 21};
+constexpr DialogItemRect kOutputLabel = {1, 177, 69, 8};
+constexpr DialogItemRect kOutputDir = {76, 177, 244, 15};
+constexpr DialogItemRect kTargetTabs = {1, 197, 319, 110};
+constexpr DialogItemRect kBitrateLabel = {17, 224, 55, 8};
+constexpr DialogItemRect kSampleRateLabel = {17, 241, 55, 8};
+constexpr DialogItemRect kChannelLabel = {17, 262, 55, 8};
+constexpr DialogItemRect kVolumeCaption = {17, 282, 55, 8};
+constexpr DialogItemRect kBitrate = {93, 223, 154, 46};
+constexpr DialogItemRect kSampleRate = {93, 241, 154, 46};
+constexpr DialogItemRect kChannel = {93, 260, 154, 46};
+constexpr DialogItemRect kVolume = {91, 280, 157, 11};
+constexpr DialogItemRect kProgress = {3, 310, 318, 11};
+constexpr DialogItemRect kOpenFolder = {3, 324, 164, 10};
+constexpr DialogItemRect kShutdown = {175, 324, 134, 10};
+
+// The part of the tab page that holds the option controls. They sit on a panel of their own
+// above the tab strip's pages, so that every tab shows the same controls.
+constexpr DialogItemRect kOptionsArea = {8, 216, 304, 86};
+
+// Volume slider: 256 is the unchanged level.
+constexpr int kVolumeMax = 768;
+constexpr int kVolumeUnchanged = 256;
+
+constexpr const char* kAppName = "Qel Audio Converter";
+constexpr const char* kHelpBook = "help/qel-help.hhp";
+
+/// Whole seconds as "%02d:%02d:%02d".
+wxString TimeText(double seconds) {
+    const int s = static_cast<int>(seconds);
+    return wxString::Format("%02d:%02d:%02d", s / 3600, (s % 3600) / 60, s % 60);
+}
+
+long IconStyle(MessageIcon icon) {
+    switch (icon) {
+    case MessageIcon::Information:
+        return wxICON_INFORMATION;
+    case MessageIcon::Exclamation:
+        return wxICON_EXCLAMATION;
+    case MessageIcon::Stop:
+        return wxICON_ERROR;
+    case MessageIcon::None:
+        break;
+    }
+    return wxICON_NONE;
+}
+
+std::string ToStd(const wxString& text) {
+    return text.utf8_string();
+}
+
+wxString FromStd(const std::string& text) {
+    return wxString::FromUTF8(text);
+}
+
+/// Places a control at its template rectangle; a drop-down list keeps its natural height and
+/// takes the template's height as the height of its open list, as the template means it.
+void Place(wxWindow& dialog, wxWindow* control, const DialogItemRect& rect,
+           const wxPoint& offset = wxPoint()) {
+    wxRect pixels = DialogUnitsToPixels(dialog, rect);
+    pixels.Offset(-offset);
+    control->SetSize(pixels);
+}
+
+void PlaceDropDown(wxWindow& dialog, wxChoice* control, const DialogItemRect& rect,
+                   const wxPoint& offset) {
+    wxRect pixels = DialogUnitsToPixels(dialog, rect);
+    pixels.Offset(-offset);
+    control->SetSize(pixels.x, pixels.y, pixels.width, control->GetBestSize().y);
+}
+
+} // namespace
+
+CConverterDlg::CConverterDlg(const AppPaths& paths, CompletionActions& actions)
+    : wxDialog(nullptr, IDD_CONVERTER_DIALOG, kAppName, wxDefaultPosition, wxDefaultSize,
+               wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
+      m_paths(paths), m_settings(paths.settingsFile),
+      m_encoderCntl({m_traceOutlet, m_eventLogOutlet}),
+      m_driver(m_encoderCntl, *this, actions,
+               CBatchDriver::Config{paths.scriptFile, paths.traceFile, kSupportEmail}) {
+    CreateControls();
+    OnInitDialog();
+}
+
+CConverterDlg::~CConverterDlg() {
+    // Nothing of a batch may outlive the window: stop it and wait for its worker.
+    m_bClosing = true;
+    if (m_driver.Encoding()) {
+        m_driver.Stop();
+    }
+    WaitForWorker();
+    m_encoderCntl.SetAlertHandler([](const char*) {});
+    // The header keeps a pointer to the image list, which goes before the children do.
+    m_fileList->GetHeaderCtrl().SetImageList(nullptr);
+}
+
+// ---- construction ----
+
+void CConverterDlg::CreateControls() {
+    SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
+    SetClientSize(DialogUnitsToPixels(*this, kWidth, kHeight));
+
+    // Created in the template's order, which is also the order of the keyboard focus.
+    m_fileList = new CCheckListCtrl(this, IDC_FILE_LIST);
+    Place(*this, m_fileList, kFileList);
+    const auto button = [this](int id, const char* label, const DialogItemRect& rect) {
+        auto* control = new wxButton(this, id, label);
+        Place(*this, control, rect);
+        return control;
+    };
+    m_addButton = button(IDC_ADD, "Add", kAdd);
+    m_removeButton = button(IDC_REMOVE, "Remove", kRemove);
+    m_clearButton = button(IDC_CLEAR, "Clear", kClear);
+    m_encodeButton = button(IDC_ENCODE, "Encode", kEncode);
+    m_stopButton = button(IDC_STOP, "Stop", kStop);
+    m_stopButton->Disable();
+    button(IDC_BROWSE, "Browse", kBrowse);
+    button(IDC_HELP, "Help", kHelp);
+    button(IDC_ABOUT, "About", kAbout);
+    m_exitButton = button(IDC_EXIT, "Exit", kExit);
+
+    Place(*this, new wxStaticText(this, wxID_ANY, "Output Directory:"), kOutputLabel);
+    m_outputDirBox = new wxTextCtrl(this, IDC_OUTPUT_DIR, wxEmptyString, wxDefaultPosition,
+                                    wxDefaultSize, wxTE_READONLY);
+    Place(*this, m_outputDirBox, kOutputDir);
+    m_outputDirBox->Disable();
+
+    m_targetTabs = new wxNotebook(this, IDC_TARGET_TABS);
+    Place(*this, m_targetTabs, kTargetTabs);
+
+    auto* options = new wxPanel(this, wxID_ANY);
+    const wxRect area = DialogUnitsToPixels(*this, kOptionsArea);
+    options->SetSize(area);
+    const wxPoint offset = area.GetPosition();
+    Place(*this, new wxStaticText(options, wxID_ANY, "Bitrate(Kbs):"), kBitrateLabel, offset);
+    Place(*this, new wxStaticText(options, wxID_ANY, "Sample Rate:"), kSampleRateLabel, offset);
+    Place(*this, new wxStaticText(options, wxID_ANY, "Channel:"), kChannelLabel, offset);
+    m_volumeCaption = new wxStaticText(options, IDC_VOLUME_CAPTION, "Vol:");
+    Place(*this, m_volumeCaption, kVolumeCaption, offset);
+    m_bitRates = new wxChoice(options, IDC_BITRATE);
+    PlaceDropDown(*this, m_bitRates, kBitrate, offset);
+    m_sampleRates = new wxChoice(options, IDC_SAMPLE_RATE);
+    PlaceDropDown(*this, m_sampleRates, kSampleRate, offset);
+    const wxString channels[] = {"Mono", "Stereo"};
+    m_channels = new wxChoice(options, IDC_CHANNEL, wxDefaultPosition, wxDefaultSize, 2, channels,
+                              wxCB_SORT);
+    PlaceDropDown(*this, m_channels, kChannel, offset);
+    m_volume = new wxSlider(options, IDC_VOLUME, 0, 0, 1);
+    Place(*this, m_volume, kVolume, offset);
+
+    m_progress = new CCaptionProgressCtrl(this, IDC_PROGRESS);
+    Place(*this, m_progress, kProgress);
+    m_openFolderBox =
+        new wxCheckBox(this, IDC_OPEN_FOLDER, "Open Output Directory after finished ");
+    Place(*this, m_openFolderBox, kOpenFolder);
+    m_shutdownBox = new wxCheckBox(this, IDC_SHUTDOWN, "Shutdown PC after finished ");
+    Place(*this, m_shutdownBox, kShutdown);
+
+    m_addButton->SetDefault();
+    SetEscapeId(wxID_NONE); // Escape has a handler of its own (OnCharHook)
+
+    Bind(wxEVT_BUTTON, &CConverterDlg::OnAdd, this, IDC_ADD);
+    Bind(wxEVT_MENU, &CConverterDlg::OnAdd, this, ID_MENU_ADD);
+    Bind(wxEVT_BUTTON, &CConverterDlg::OnRemove, this, IDC_REMOVE);
+    Bind(wxEVT_MENU, &CConverterDlg::OnRemove, this, ID_MENU_REMOVE);
+    Bind(wxEVT_BUTTON, &CConverterDlg::OnClear, this, IDC_CLEAR);
+    Bind(wxEVT_MENU, &CConverterDlg::OnClear, this, ID_MENU_REMOVE_ALL);
+    Bind(wxEVT_MENU, &CConverterDlg::OnSplit, this, ID_MENU_SPLIT);
+    Bind(wxEVT_BUTTON, &CConverterDlg::OnBrowse, this, IDC_BROWSE);
+    Bind(wxEVT_BUTTON, &CConverterDlg::OnEncode, this, IDC_ENCODE);
+    Bind(wxEVT_BUTTON, &CConverterDlg::OnStop, this, IDC_STOP);
+    Bind(wxEVT_BUTTON, &CConverterDlg::OnAbout, this, IDC_ABOUT);
+    Bind(wxEVT_BUTTON, &CConverterDlg::OnHelp, this, IDC_HELP);
+    Bind(wxEVT_MENU, &CConverterDlg::OnHelp, this, IDC_HELP);
+    Bind(wxEVT_HELP, [this](wxHelpEvent&) {
+        wxCommandEvent command(wxEVT_BUTTON, IDC_HELP);
+        OnHelp(command);
+    });
+    Bind(wxEVT_BUTTON, &CConverterDlg::OnExit, this, IDC_EXIT);
+    Bind(wxEVT_LIST_ITEM_RIGHT_CLICK, &CConverterDlg::OnRclickList, this, IDC_FILE_LIST);
+    Bind(wxEVT_CHAR_HOOK, &CConverterDlg::OnCharHook, this);
+    Bind(wxEVT_CLOSE_WINDOW, &CConverterDlg::OnSysCommand, this);
+    // The caption follows the slider when the mouse lets it go, not on keyboard moves.
+    m_volume->Bind(wxEVT_SCROLL_THUMBRELEASE,
+                   [this](wxScrollEvent&) { OnReleasedcaptureVolume(); });
+    m_volume->Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& event) {
+        event.Skip();
+        CallAfter([this] { OnReleasedcaptureVolume(); });
+    });
+
+    // The help key opens the help, as the Help button does.
+    wxAcceleratorEntry help(wxACCEL_NORMAL, WXK_F1, IDC_HELP);
+    SetAcceleratorTable(wxAcceleratorTable(1, &help));
+
+    m_fileList->SetDropTarget(
+        new CFileDropTarget([this](const wxArrayString& paths) { return OnDropFiles(paths); }));
+}
+
+bool CConverterDlg::OnInitDialog() {
+    // The toolkit offers no window menu to extend here: the About box is reached through its
+    // button (and the window menu's text, string 101, stays unused).
+    SetIcons(AppIconBundle());
+
+    for (const std::string& caption : TargetTabCaptions()) {
+        m_targetTabs->AddPage(new wxPanel(m_targetTabs), FromStd(caption));
+    }
+    m_targetTabs->ChangeSelection(0);
+    m_targetTabs->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &CConverterDlg::OnSelchangeTab, this);
+    if (FillOptions(m_targetTabs->GetPageText(0)) != 1) {
+        return false;
+    }
+
+    SetupFileList();
+
+    m_volume->SetRange(0, kVolumeMax);
+    m_volume->SetValue(kVolumeUnchanged);
+    m_volumeCaption->SetLabel(FromStd(VolumeCaption(kVolumeUnchanged)));
+
+    EncoderSetup setup{};
+    setup.bScriptEnabled = m_settings.ReadScriptOption();
+    setup.pfnProgress = &CBatchDriver::OnProgress;
+    setup.pUser = &m_driver;
+    std::snprintf(setup.szAppDir, sizeof setup.szAppDir, "%s", m_paths.appFolder.c_str());
+    m_encoderCntl.bCreate(&setup);
+    // The engine's alert for an unexpected failure while it follows the encoder (on the
+    // worker) is a box of this window.
+    m_encoderCntl.SetAlertHandler([this](const char* text) {
+        const wxString message = FromStd(text ? text : "");
+        OnUiThread([this, &message] {
+            if (!m_bClosing) {
+                ShowMessageBox(message, kAppName, wxOK | wxICON_NONE);
+            }
+        });
+    });
+
+    const SettingsValues settings = m_settings.LoadSettings(m_paths.appFolder);
+    SetTitle(FromStd(settings.title));
+    m_strOutputDir = FromStd(settings.outputDir);
+    m_outputDirBox->SetValue(m_strOutputDir);
+    m_openFolderBox->SetValue(settings.autoOpen);
+    m_shutdownBox->SetValue(settings.autoShutDown);
+
+    m_addButton->SetFocus();
+    return true;
+}
+
+void CConverterDlg::SetupFileList() {
+    m_headerImages.reset(CXHeaderCtrl::CreateCheckBoxImageList());
+    m_fileList->GetHeaderCtrl().SetImageList(m_headerImages.get());
+    const int w = m_fileList->GetClientSize().x - 2;
+    const int widths[] = {4 * w / 64, 20 * w / 64, 10 * w / 64, 12 * w / 64, 10 * w / 64};
+    const int status = w - widths[0] - widths[1] - widths[2] - widths[3] - widths[4] - 2;
+    m_fileList->InsertColumn(0, "", wxLIST_FORMAT_CENTRE, widths[0]);
+    m_fileList->InsertColumn(1, "Media File", wxLIST_FORMAT_LEFT, widths[1]);
+    m_fileList->InsertColumn(2, "Duration", wxLIST_FORMAT_CENTRE, widths[2]);
+    m_fileList->InsertColumn(3, "Start Time", wxLIST_FORMAT_CENTRE, widths[3]);
+    m_fileList->InsertColumn(4, "End Time", wxLIST_FORMAT_CENTRE, widths[4]);
+    m_fileList->InsertColumn(5, "Status", wxLIST_FORMAT_CENTRE, status);
+    m_fileList->SetExtendedStyle(CCheckListCtrl::kGridLines | CCheckListCtrl::kFullRowSelect |
+                                 CCheckListCtrl::kShowSelAlways);
+    // Column 0's header shows the check box of the whole column.
+    m_fileList->SetHeaderCheckedState(0, 1);
+}
+
+// ---- contacts with the user ----
+
+int CConverterDlg::ShowMessageBox(const wxString& text, const wxString& caption, long style) {
+    wxMessageDialog box(this, text, caption, style);
+    return box.ShowModal();
+}
+
+bool CConverterDlg::ChooseFiles(wxArrayString& paths) {
+    wxFileDialog dialog(this, "Open", wxEmptyString, wxEmptyString,
+                        FromStd(ToolkitWildcard(kAddFileFilter)),
+                        wxFD_OPEN | wxFD_MULTIPLE | wxFD_FILE_MUST_EXIST);
+    if (dialog.ShowModal() != wxID_OK) {
+        return false;
+    }
+    dialog.GetPaths(paths);
+    return true;
+}
+
+bool CConverterDlg::ChooseFolder(const wxString& initial, wxString& chosen) {
+    wxDirDialog dialog(this, "Select output folder", initial,
+                       wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
+    if (dialog.ShowModal() != wxID_OK) {
+        return false;
+    }
+    chosen = dialog.GetPath();
+    return true;
+}
+
+void CConverterDlg::ShowContextMenu(wxMenu& menu) {
+    PopupMenu(&menu);
+}
+
+void CConverterDlg::ShowAboutBox() {
+    CAboutDlg about(this);
+    about.ShowModal();
+}
+
+// ---- the file list ----
+
+void CConverterDlg::OnAdd(wxCommandEvent&) {
+    if (IsEncoding()) {
+        return;
+    }
+    WaitForWorker();
+    wxArrayString paths;
+    if (!ChooseFiles(paths)) {
+        return;
+    }
+    AddFiles(paths);
+}
+
+void CConverterDlg::AddFiles(const wxArrayString& paths) {
+    try {
+        for (const wxString& path : paths) {
+            if (m_fileList->GetItemCount() >= MAX_MEDIA_FILES) {
+                ShowMessageBox("The Max media file count over !", "Info", wxOK | wxICON_NONE);
+                return;
+            }
+            const int n = m_fileList->GetItemCount();
+            FileSlot& slot = m_slots[n];
+            slot = FileSlot{};
+            const std::string source = ToStd(path);
+            if (m_encoderCntl.bGetMediaFileContent(source.c_str(), &slot.request) != 1) {
+                m_fileList->DeleteAllItems();
+                ShowMessageBox(wxString("This file include unsupport codec,Please report it to ") +
+                                   kSupportEmail + ".",
+                               "Warning", wxOK | wxICON_NONE);
+                return;
+            }
+            ConvertRequest& request = slot.request;
+            std::snprintf(request.szSourceFile, sizeof request.szSourceFile, "%s", source.c_str());
+            if (request.bHasVideo == 1 || request.bUseScript == 1) {
+                request.dDuration = request.dMediaDuration;
+            }
+            const wxString length = TimeText(request.dDuration);
+            if (m_fileList->InsertItem(n, wxEmptyString) < 0) {
+                ShowMessageBox("There are not Media file.", "Info", wxOK | wxICON_NONE);
+                return;
+            }
+            m_fileList->SetCheckbox(n, 0, 1);
+            m_fileList->SetItemText(n, 1, " " + path);
+            m_fileList->SetItemText(n, 2, length);
+            m_fileList->SetItemText(n, 3, "00:00:00");
+            m_fileList->SetItemText(n, 4, length);
+            m_fileList->SetItemText(n, 5, "Ready");
+            m_fileList->SelectItem(n);
+        }
+    } catch (const std::exception&) {
+        m_fileList->DeleteAllItems();
+    }
+}
+
+bool CConverterDlg::OnDropFiles(const wxArrayString& paths) {
+    if (IsEncoding()) {
+        return false;
+    }
+    // Added once the drop has finished: the probe and any box are no work for the middle of
+    // a drag and drop.
+    CallAfter([this, paths] {
+        if (!IsEncoding()) {
+            WaitForWorker();
+            AddFiles(paths);
+        }
+    });
+    return true;
+}
+
+void CConverterDlg::OnRemove(wxCommandEvent&) {
+    if (IsEncoding()) {
+        return;
+    }
+    WaitForWorker();
+    if (m_fileList->GetItemCount() == 0) {
+        return;
+    }
+    const int row = m_fileList->GetSelectedItem();
+    if (row < 0 || row >= MAX_MEDIA_FILES) {
+        ShowMessageBox("There is not selected media file ", "Info", wxOK | wxICON_NONE);
+        return;
+    }
+    try {
+        RemoveSelectedRow();
+    } catch (const std::exception&) {
+        ShowMessageBox(" The destion media can be not generated.", "Info", wxOK | wxICON_NONE);
+    }
+}
+
+void CConverterDlg::RemoveSelectedRow() {
+    const int row = m_fileList->GetSelectedItem();
+    for (int i = row; i < MAX_MEDIA_FILES - 1; ++i) {
+        m_slots[i] = m_slots[i + 1];
+    }
+    m_fileList->DeleteItem(row);
+    if (m_fileList->GetItemCount() > 0) {
+        m_fileList->SelectItem(0);
+    }
+}
+
+void CConverterDlg::OnClear(wxCommandEvent&) {
+    if (IsEncoding()) {
+        return;
+    }
+    WaitForWorker();
+    if (m_fileList->GetItemCount() > 0) {
+        m_fileList->DeleteAllItems();
+    }
+}
+
+void CConverterDlg::OnSplit(wxCommandEvent&) {
+    // Choosing a clip of a file is not offered yet: the menu shows the item disabled, so this
+    // command arrives only from outside the menu and changes nothing.
+}
+
+void CConverterDlg::OnRclickList(wxListEvent&) {
+    if (IsEncoding()) {
+        return;
+    }
+    wxMenu menu;
+    menu.Append(ID_MENU_ADD, "&Add");
+    menu.Append(ID_MENU_REMOVE, "&Remove");
+    menu.Append(ID_MENU_REMOVE_ALL, "&Remove All");
+    menu.Append(ID_MENU_SPLIT, "&Split");
+    menu.Enable(ID_MENU_SPLIT, false);
+    ShowContextMenu(menu);
+}
+
+// ---- output folder and options ----
+
+void CConverterDlg::OnBrowse(wxCommandEvent&) {
+    wxString chosen;
+    if (ChooseFolder(m_strOutputDir, chosen)) {
+        if (!chosen.EndsWith(wxString(kPathSeparator))) {
+            chosen += kPathSeparator;
+        }
+        m_strOutputDir = chosen;
+    }
+    m_outputDirBox->SetValue(m_strOutputDir);
+}
+
+int CConverterDlg::FillOptions(const wxString& caption) {
+    if (caption.empty()) {
+        return 0;
+    }
+    m_sampleRates->Clear();
+    m_bitRates->Clear();
+    m_channels->SetSelection(1);
+    m_channels->Enable();
+    if (const OutputChoices* choices = ChoicesForCaption(ToStd(caption))) {
+        for (const std::string& entry : choices->sampleRates) {
+            m_sampleRates->Append(FromStd(entry));
+        }
+        m_sampleRates->SetSelection(static_cast<int>(choices->defaultSampleRate));
+        for (const std::string& entry : choices->bitRates) {
+            m_bitRates->Append(FromStd(entry));
+        }
+        m_bitRates->SetSelection(static_cast<int>(choices->defaultBitRate));
+    }
+    return 1;
+}
+
+void CConverterDlg::OnSelchangeTab(wxBookCtrlEvent& event) {
+    const int tab = event.GetSelection();
+    if (tab >= 0) {
+        FillOptions(m_targetTabs->GetPageText(static_cast<size_t>(tab)));
+    }
+}
+
+void CConverterDlg::OnReleasedcaptureVolume() {
+    m_volumeCaption->SetLabel(FromStd(VolumeCaption(m_volume->GetValue())));
+}
+
+// ---- About, Help, leaving ----
+
+void CConverterDlg::OnAbout(wxCommandEvent&) {
+    ShowAboutBox();
+}
+
+void CConverterDlg::OnHelp(wxCommandEvent&) {
+    const wxString book = FromStd(m_paths.appFolder) + kHelpBook;
+    if (!m_help) {
+        if (!wxFileExists(book)) {
+            ShowMessageBox("The help book " + book + " is missing.", "Help",
+                           wxOK | wxICON_EXCLAMATION);
+            return;
+        }
+        // No owner: the help has a window of its own beside the converter's.
+        auto help = std::make_unique<wxHtmlHelpController>(wxHF_DEFAULT_STYLE);
+        if (!help->AddBook(wxFileName(book))) {
+            ShowMessageBox("The help book " + book + " cannot be read.", "Help",
+                           wxOK | wxICON_EXCLAMATION);
+            return;
+        }
+        m_help = std::move(help);
+    }
+    m_help->DisplayContents();
+}
+
+void CConverterDlg::OnExit(wxCommandEvent&) {
+    if (IsEncoding()) {
+        return;
+    }
+    WaitForWorker();
+    if (m_strOutputDir.empty()) {
+        m_strOutputDir = m_outputDirBox->GetValue();
+    }
+    m_settings.SaveSettings(m_openFolderBox->GetValue(), m_shutdownBox->GetValue(),
+                            ToStd(m_strOutputDir));
+    EndDialog(wxID_OK);
+}
+
+void CConverterDlg::OnCharHook(wxKeyEvent& event) {
+    if (event.GetKeyCode() == WXK_ESCAPE) {
+        OnCancel();
+        return;
+    }
+    event.Skip();
+}
+
+void CConverterDlg::OnCancel() {
+    m_bClosing = true;
+    if (m_driver.Encoding()) {
+        m_driver.Stop();
+    }
+    WaitForWorker();
+    EndDialog(wxID_CANCEL);
+}
+
+void CConverterDlg::OnSysCommand(wxCloseEvent& event) {
+    // The title bar's close button and the window manager's close key only minimise the
+    // window; Exit and Escape end it.
+    if (event.CanVeto()) {
+        event.Veto();
+        Iconize(true);
+        return;
+    }
+    // A close that cannot be refused (the session ends): leave as Escape does.
+    OnCancel();
+}
+
+void CConverterDlg::EndDialog(int result) {
+    SetReturnCode(result);
+    if (m_help) {
+        m_help->Quit();
+    }
+    Destroy();
+}
+
+// ---- the batch ----
+
+void CConverterDlg::OnEncode(wxCommandEvent&) {
+    // One batch at a time: a stopped batch's worker may still be waiting for its encoder to
+    // end (the engine bounds that wait); the new batch starts once it has.
+    WaitForWorker();
+    bool ticked = false;
+    for (int row = 0; row < m_fileList->GetItemCount() && !ticked; ++row) {
+        ticked = m_fileList->GetCheckbox(row, 0) > 0;
+    }
+    if (!ticked) {
+        ShowMessageBox("There is no selected file in list! ", "Warning", wxOK | wxICON_EXCLAMATION);
+        return;
+    }
+    CBatchDriver::MakeOutputFolder(ToStd(m_strOutputDir));
+    EnableControls(false);
+    m_bWorkerDone = false;
+    m_worker = std::thread([this] { EncodeThreadProc(); });
+}
+
+void CConverterDlg::EncodeThreadProc() {
+    // The worker yields the processor to everything else, so that the window stays
+    // responsive; the encoder itself runs at normal priority. A refusal changes nothing.
+    sched_param param{};
+    sched_setscheduler(0, SCHED_IDLE, &param);
+
+    int rows = 0;
+    OnUiThread([this, &rows] { rows = m_fileList->GetItemCount(); });
+    m_driver.RunBatch(m_slots, rows);
+    OnUiThread([this] { EnableControls(true); });
+    {
+        std::lock_guard<std::mutex> lock(m_workerMutex);
+        m_bWorkerDone = true;
+    }
+    m_workerEnded.notify_all();
+}
+
+void CConverterDlg::WaitForWorker() {
+    if (!m_worker.joinable()) {
+        return;
+    }
+    if (!m_bWorkerDone) {
+        wxBusyCursor busy;
+        wxWindowDisabler noInput;
+        while (!m_bWorkerDone) {
+            if (m_bClosing && m_driver.Encoding()) {
+                m_driver.Stop();
+            }
+            wxTheApp->ProcessPendingEvents();
+            wxTheApp->Yield(true);
+            std::unique_lock<std::mutex> lock(m_workerMutex);
+            m_workerEnded.wait_for(lock, std::chrono::milliseconds(2),
+                                   [this] { return m_bWorkerDone.load(); });
+        }
+    }
+    m_worker.join();
+}
+
+void CConverterDlg::OnStop(wxCommandEvent&) {
+    if (m_driver.Stop()) {
+        EnableControls(true);
+    }
+}
+
+void CConverterDlg::EnableControls(bool enable) {
+    m_encodeButton->Enable(enable);
+    m_removeButton->Enable(enable);
+    m_addButton->Enable(enable);
+    m_clearButton->Enable(enable);
+    m_exitButton->Enable(enable);
+    m_stopButton->Enable(!enable);
+}
+
+void CConverterDlg::OnProgress(int row, int percent, const wxString& caption,
+                               const wxString& status) {
+    m_progress->SetPos(percent);
+    m_progress->SetLabel(caption);
+    m_fileList->SetItemText(row, 5, status);
+}
+
+bool CConverterDlg::OnUiThread(std::function<void()> fn) {
+    return CUiThreadCall::Run(*this, std::move(fn));
+}
+
+// ---- BatchHost ----
+
+void CConverterDlg::BeginBatch() {
+    OnUiThread([this] {
+        m_progress->SetRange(0, 100);
+        m_progress->SetLabel("0%");
+    });
+}
+
+BatchOptions CConverterDlg::ReadOptions() {
+    BatchOptions options;
+    OnUiThread([this, &options] {
+        options.bitrateText = ToStd(m_bitRates->GetStringSelection());
+        options.sampleRateText = ToStd(m_sampleRates->GetStringSelection());
+        options.channelIndex = m_channels->GetSelection();
+        options.volume = m_volume->GetValue();
+        const int tab = m_targetTabs->GetSelection();
+        options.targetCaption =
+            tab >= 0 ? ToStd(m_targetTabs->GetPageText(static_cast<size_t>(tab))) : "";
+        options.outputDir = ToStd(m_strOutputDir);
+    });
+    return options;
+}
+
+std::string CConverterDlg::CellText(int row, int column) {
+    std::string text;
+    OnUiThread([this, row, column, &text] { text = ToStd(m_fileList->GetItemText(row, column)); });
+    return text;
+}
+
+void CConverterDlg::SelectRow(int row) {
+    OnUiThread([this, row] { m_fileList->SelectItem(row); });
+}
+
+void CConverterDlg::ShowProgress(int row, int percent, const std::string& caption,
+                                 const std::string& status) {
+    OnUiThread([this, row, percent, &caption, &status] {
+        OnProgress(row, percent, FromStd(caption), FromStd(status));
+    });
+}
+
+void CConverterDlg::ShowMessage(const std::string& text, const std::string& caption,
+                                MessageIcon icon) {
+    // A window that is ending shows no more boxes: the user has asked to leave.
+    OnUiThread([this, &text, &caption, icon] {
+        if (!m_bClosing) {
+            ShowMessageBox(FromStd(text), FromStd(caption), wxOK | IconStyle(icon));
+        }
+    });
+}
+
+bool CConverterDlg::ShutdownChecked() {
+    // Leaving the program never powers the computer off or opens a folder.
+    bool checked = false;
+    OnUiThread([this, &checked] { checked = !m_bClosing && m_shutdownBox->GetValue(); });
+    return checked;
+}
+
+bool CConverterDlg::OpenFolderChecked() {
+    bool checked = false;
+    OnUiThread([this, &checked] { checked = !m_bClosing && m_openFolderBox->GetValue(); });
+    return checked;
+}

@@ -1,0 +1,179 @@
+#pragma once
+
+#include "AppPaths.h"
+#include "BatchHost.h"
+#include "CBatchDriver.h"
+#include "CEncoderCntl.h"
+#include "CSettings.h"
+#include "FileSlot.h"
+#include "SystemLogOutlet.h"
+#include "TraceFileOutlet.h"
+
+#include <wx/dialog.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+class CCaptionProgressCtrl;
+class CCheckListCtrl;
+class CompletionActions;
+class wxBookCtrlEvent;
+class wxButton;
+class wxCheckBox;
+class wxChoice;
+class wxHtmlHelpController;
+class wxImageList;
+class wxListEvent;
+class wxMenu;
+class wxNotebook;
+class wxSlider;
+class wxStaticText;
+class wxTextCtrl;
+
+/// The application's main window (template 102): the file list and its table of requests, the
+/// output folder, the target tabs and options, the progress bar, the completion boxes and the
+/// command buttons. It owns the engine and one batch driver and runs the driver's batch on one
+/// worker thread at a time; the worker reaches the window only through BatchHost, whose calls
+/// hop to the UI thread and wait.
+class CConverterDlg : public wxDialog, public BatchHost {
+public:
+    /// Where the support e-mail goes, named by the probe and failure messages.
+    static constexpr const char* kSupportEmail = "support@qel-audio.example.org";
+
+    /// `actions` carries out the end-of-batch actions; it must outlive the window.
+    CConverterDlg(const AppPaths& paths, CompletionActions& actions);
+    ~CConverterDlg() override;
+
+    /// Adds files to the list as Add does with the files chosen in its dialog: each is probed
+    /// here, on the UI thread, in the given order.
+    void AddFiles(const wxArrayString& paths);
+
+    /// Fills the option lists for a target tab's caption; 0 for an empty caption, else 1.
+    int FillOptions(const wxString& caption);
+
+    /// True while a batch runs (from its start until it ends or Stop is pressed).
+    bool IsEncoding() const { return m_driver.Encoding(); }
+    /// True while a batch worker exists that has not ended yet (also after Stop).
+    bool IsWorkerRunning() const { return m_worker.joinable() && !m_bWorkerDone; }
+
+    const FileSlot& Slot(int index) const { return m_slots[index]; }
+    const wxString& OutputDir() const { return m_strOutputDir; }
+    const AppPaths& Paths() const { return m_paths; }
+    wxHtmlHelpController* HelpController() const { return m_help.get(); }
+
+    // ---- BatchHost: called on the batch worker; each call runs on the UI thread ----
+    void BeginBatch() override;
+    BatchOptions ReadOptions() override;
+    std::string CellText(int row, int column) override;
+    void SelectRow(int row) override;
+    void ShowProgress(int row, int percent, const std::string& caption,
+                      const std::string& status) override;
+    void ShowMessage(const std::string& text, const std::string& caption,
+                     MessageIcon icon) override;
+    bool ShutdownChecked() override;
+    bool OpenFolderChecked() override;
+
+protected:
+    // The window's contacts with the user that a test replaces; the decisions stay here.
+
+    /// Shows a message box owned by this window and returns its answer.
+    virtual int ShowMessageBox(const wxString& text, const wxString& caption, long style);
+    /// The Add dialog; false when it was cancelled.
+    virtual bool ChooseFiles(wxArrayString& paths);
+    /// The folder browser, starting at `initial`; false when it was cancelled.
+    virtual bool ChooseFolder(const wxString& initial, wxString& chosen);
+    /// Shows the list's context menu at the mouse and carries out the chosen command.
+    virtual void ShowContextMenu(wxMenu& menu);
+    /// Shows the About box modally.
+    virtual void ShowAboutBox();
+
+private:
+    void CreateControls();
+    bool OnInitDialog();
+    void SetupFileList();
+
+    // ---- handlers (UI thread) ----
+    void OnAdd(wxCommandEvent& event);
+    void OnRemove(wxCommandEvent& event);
+    void OnClear(wxCommandEvent& event);
+    void OnSplit(wxCommandEvent& event);
+    void OnBrowse(wxCommandEvent& event);
+    void OnEncode(wxCommandEvent& event);
+    void OnStop(wxCommandEvent& event);
+    void OnSelchangeTab(wxBookCtrlEvent& event);
+    void OnReleasedcaptureVolume();
+    void OnRclickList(wxListEvent& event);
+    void OnAbout(wxCommandEvent& event);
+    void OnHelp(wxCommandEvent& event);
+    void OnExit(wxCommandEvent& event);
+    void OnCharHook(wxKeyEvent& event);
+    void OnSysCommand(wxCloseEvent& event);
+    bool OnDropFiles(const wxArrayString& paths);
+
+    /// Progress of the running row (UI thread): bar, bar caption, the row's status cell.
+    void OnProgress(int row, int percent, const wxString& caption, const wxString& status);
+    /// Button states around a batch: the editing buttons and Exit get `enable`, Stop the
+    /// opposite.
+    void EnableControls(bool enable);
+
+    /// Escape: ends the window without saving the settings; a running batch is stopped first
+    /// and its worker waited for, so that nothing of the batch outlives the window.
+    void OnCancel();
+    /// Ends the window with a result, as a dialog's end does.
+    void EndDialog(int result);
+
+    /// The batch worker's body.
+    void EncodeThreadProc();
+    /// Blocks the UI, keeping its events flowing (the worker's calls need them), until the
+    /// batch worker has ended, then joins it. While the window is closing it stops the batch
+    /// whenever one is running.
+    void WaitForWorker();
+
+    /// Removes the selected row and its slot (the rows after it move up).
+    void RemoveSelectedRow();
+    /// Runs fn on the UI thread for the worker; false when the window could not take it.
+    bool OnUiThread(std::function<void()> fn);
+
+    // ---- controls (created in CreateControls) ----
+    wxCheckBox* m_openFolderBox = nullptr;
+    wxButton* m_exitButton = nullptr;
+    wxButton* m_stopButton = nullptr;
+    wxButton* m_clearButton = nullptr;
+    wxButton* m_removeButton = nullptr;
+    CCaptionProgressCtrl* m_progress = nullptr;
+    wxButton* m_encodeButton = nullptr;
+    wxCheckBox* m_shutdownBox = nullptr;
+    wxTextCtrl* m_outputDirBox = nullptr;
+    wxButton* m_addButton = nullptr;
+    CCheckListCtrl* m_fileList = nullptr;
+    wxSlider* m_volume = nullptr;
+    wxChoice* m_channels = nullptr;
+    wxChoice* m_sampleRates = nullptr;
+    wxChoice* m_bitRates = nullptr;
+    wxNotebook* m_targetTabs = nullptr;
+    wxStaticText* m_volumeCaption = nullptr;
+
+    wxString m_strOutputDir;
+    FileSlot m_slots[MAX_MEDIA_FILES] = {};
+
+    AppPaths m_paths;
+    CSettings m_settings;
+    TraceFileOutlet m_traceOutlet;
+    SystemLogOutlet m_eventLogOutlet;
+    CEncoderCntl m_encoderCntl;
+    CBatchDriver m_driver;
+
+    std::thread m_worker;
+    std::atomic<bool> m_bWorkerDone{true};
+    std::mutex m_workerMutex;
+    std::condition_variable m_workerEnded;
+    /// Set when the window is ending: the batch's boxes and completion actions are left out.
+    std::atomic<bool> m_bClosing{false};
+
+    std::unique_ptr<wxImageList> m_headerImages;
+    std::unique_ptr<wxHtmlHelpController> m_help;
+};

@@ -1,0 +1,5 @@
+#include "CFileDropTarget.h"
+
+bool CFileDropTarget::OnDropFiles(wxCoord, wxCoord, const wxArrayString& paths) {
+    return m_receiver && m_receiver(paths);
+}

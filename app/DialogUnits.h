@@ -1,0 +1,19 @@
+#pragma once
+
+#include <wx/gdicmn.h>
+
+class wxWindow;
+
+/// A control's place in a dialog template: x, y, width and height in dialog units.
+struct DialogItemRect {
+    int x;
+    int y;
+    int cx;
+    int cy;
+};
+
+/// The template rectangle in pixels of `dialog`, whose font sets the size of a dialog unit.
+wxRect DialogUnitsToPixels(const wxWindow& dialog, const DialogItemRect& rect);
+
+/// A template size (width and height in dialog units) in pixels of `dialog`.
+wxSize DialogUnitsToPixels(const wxWindow& dialog, int cx, int cy);

@@ -1,0 +1,53 @@
+#include "FileFilter.h"
+
+#include <vector>
+
+const char kAddFileFilter[] =
+    "All Files (*.*)|*.*|QuickTime (*.mov) | *.mov|MP4 (*.mp4) | *.mp4|3GP (*.3gp) | "
+    "*.3gp|mpg (*.mpg) | *.mpg;*.mpeg|avi (*.avi) | *.avi|wmv (*.wmv)| *.wmv|asf (*.asf) | "
+    "*.asf |MP3 (*.mp3)|*.mp3|WMA (*.wma)|*.wma|AAC (*.aac)|*.aac|M4A (*.m4a)|*.m4a|OGG "
+    "(*.ogg)|*.ogg||";
+
+namespace {
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;) {
+        size_t end = text.find(separator, start);
+        parts.push_back(text.substr(start, end == std::string::npos ? end : end - start));
+        if (end == std::string::npos) {
+            return parts;
+        }
+        start = end + 1;
+    }
+}
+
+std::string Trim(const std::string& text) {
+    size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) {
+        return std::string();
+    }
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+} // namespace
+
+std::string ToolkitWildcard(const std::string& filter) {
+    std::vector<std::string> fields = Split(filter, '|');
+    std::string wildcard;
+    for (size_t i = 0; i + 1 < fields.size(); i += 2) {
+        std::string patterns;
+        for (const std::string& pattern : Split(fields[i + 1], ';')) {
+            std::string trimmed = Trim(pattern);
+            if (!trimmed.empty()) {
+                patterns += (patterns.empty() ? "" : ";") + trimmed;
+            }
+        }
+        if (fields[i].empty() && patterns.empty()) {
+            continue; // the closing "||"
+        }
+        wildcard += (wildcard.empty() ? "" : "|") + fields[i] + "|" + patterns;
+    }
+    return wildcard;
+}
