@@ -206,7 +206,7 @@ TEST_F(BatchDriverTest, ConvertsEveryRowThenFinishes) {
 }
 
 TEST_F(BatchDriverTest, NeverOverwritesASourceOrAnOutputOfTheSameBatch) {
-    std::string first = Add(Media("a.b.mp3", 2)) == 0 ? m_dir.File("a.b.mp3") : "";
+    Add(Media("a.b.mp3", 2));
     Add(Media("a.c.wav", 3));
     // The output folder holds a source whose output name is itself.
     m_host.options.outputDir = m_dir.Path();
@@ -218,10 +218,8 @@ TEST_F(BatchDriverTest, NeverOverwritesASourceOrAnOutputOfTheSameBatch) {
     EXPECT_NEAR(3.0, LengthOf(m_dir.File("a (2).mp3")), 0.1);
     EXPECT_NEAR(1.0, LengthOf(m_dir.File("x (2).mp3")), 0.1);
     EXPECT_EQ(sourceBytes, ReadFile(same));
-    EXPECT_EQ(m_dir.Path() + "/a (2)",
-              std::string(m_slots[1].request.szOutputFile, 0,
-                          std::strlen(m_slots[1].request.szOutputFile) - 4));
-    EXPECT_FALSE(first.empty());
+    // The row's request carries the name it was given.
+    EXPECT_STREQ((m_dir.Path() + "/a (2).mp3").c_str(), m_slots[1].request.szOutputFile);
 }
 
 TEST_F(BatchDriverTest, MissingSourceStopsTheBatchAndStaysNotDone) {
