@@ -45,8 +45,7 @@ public:
     int CurrentRow() const { return m_nCurRow; }
 
     /// Creates a missing output folder, parents first, by its full path (the current folder of
-    /// the process is never changed). 0 when the folder was created, -1 otherwise (also when it
-    /// existed already).
+    /// the process is never changed). 0 when the folder is there afterwards, -1 otherwise.
     static int MakeOutputFolder(const std::string& path);
 
     /// The base name of a source: the file name up to its first ".", or the whole name.

@@ -5,6 +5,8 @@ cd "$(dirname "$0")/.."
 ./scripts/build.sh normal >/dev/null
 echo "== first probe stage (window thread, per added file)"
 ./build/bin/probe_benchmark --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+echo "== a batch of 30 short files through the batch driver, against the encoder alone"
+./build/bin/batch_overhead_benchmark 30 5
 for script in bench/*.sh; do
     [ "$script" = bench/run.sh ] && continue
     echo "== $script"

@@ -2,11 +2,15 @@
 
 #include "ProcessLauncher.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -167,13 +171,28 @@ bool ChildProcess::Wait(int timeoutMs) {
     if (timeoutMs < 0) {
         return Reap(true);
     }
+    if (Reap(false)) {
+        return true;
+    }
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    // A process descriptor wakes the wait the moment the child ends; without one (an old
+    // kernel), the child is looked at every few milliseconds.
+    int pidfd = static_cast<int>(syscall(SYS_pidfd_open, m_pid, 0));
     while (!Reap(false)) {
-        if (std::chrono::steady_clock::now() >= deadline) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            CloseDescriptor(pidfd);
             return false;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (pidfd >= 0) {
+            pollfd watch = {pidfd, POLLIN, 0};
+            poll(&watch, 1, static_cast<int>(std::min<int64_t>(left.count(), 5)));
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
     }
+    CloseDescriptor(pidfd);
     return true;
 }
 

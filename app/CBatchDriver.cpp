@@ -1,0 +1,223 @@
+#include "CBatchDriver.h"
+
+#include "CEncoderCntl.h"
+#include "CompletionActions.h"
+#include "TargetCodes.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+template <size_t N> void CopyText(char (&field)[N], const std::string& text) {
+    std::snprintf(field, N, "%s", text.c_str());
+}
+
+// The same file whatever way the path spells it; the path itself when it cannot be resolved.
+std::string Canonical(const std::string& path) {
+    std::error_code error;
+    fs::path resolved = fs::weakly_canonical(path, error);
+    return error ? fs::path(path).lexically_normal().string() : resolved.string();
+}
+
+// What identifies one version of a file: a file the encoder writes anew is a new file.
+struct FileIdentity {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec modified{};
+};
+
+FileIdentity IdentityOf(const std::string& path) {
+    FileIdentity identity;
+    struct stat info {};
+    if (stat(path.c_str(), &info) == 0) {
+        identity.exists = true;
+        identity.device = info.st_dev;
+        identity.inode = info.st_ino;
+        identity.modified = info.st_mtim;
+    }
+    return identity;
+}
+
+bool SameVersion(const FileIdentity& a, const FileIdentity& b) {
+    return a.exists && b.exists && a.device == b.device && a.inode == b.inode &&
+           a.modified.tv_sec == b.modified.tv_sec && a.modified.tv_nsec == b.modified.tv_nsec;
+}
+
+// A non-empty regular file.
+bool HoldsOutput(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
+}
+
+} // namespace
+
+CBatchDriver::CBatchDriver(CEncoderCntl& engine, BatchHost& host, CompletionActions& actions,
+                           Config config)
+    : m_engine(engine), m_host(host), m_actions(actions), m_config(std::move(config)) {}
+
+void CBatchDriver::OnProgress(int percent, void* user) {
+    auto* driver = static_cast<CBatchDriver*>(user);
+    if (!driver) {
+        return;
+    }
+    char caption[256];
+    std::snprintf(caption, sizeof caption, "Encoding %ld percent complete..",
+                  static_cast<long>(percent));
+    driver->m_host.ShowProgress(driver->m_nCurRow, percent, caption,
+                                percent < 100 ? "Encoding..." : "Complete");
+}
+
+std::string CBatchDriver::FailureMessage() const {
+    return "Convert fail! Please send the trace file \"" + m_config.tracePath + "\" to " +
+           m_config.supportEmail;
+}
+
+std::string CBatchDriver::BaseName(const std::string& sourcePath) {
+    size_t slash = sourcePath.find_last_of("/\\");
+    std::string name = slash == std::string::npos ? sourcePath : sourcePath.substr(slash + 1);
+    size_t dot = name.find('.');
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+int CBatchDriver::MakeOutputFolder(const std::string& path) {
+    std::string folder = path;
+    if (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) {
+        folder.pop_back();
+    }
+    if (folder.empty()) {
+        return -1;
+    }
+    std::error_code error;
+    fs::create_directories(folder, error);
+    return !error && fs::is_directory(folder, error) ? 0 : -1;
+}
+
+std::string CBatchDriver::ChooseOutputPath(const FileSlot* slots, int nRows,
+                                           const std::string& outputDir, const std::string& base,
+                                           const char* extension) const {
+    std::set<std::string> taken = m_written;
+    for (int row = 0; row < nRows; ++row) {
+        taken.insert(Canonical(slots[row].request.szSourceFile));
+    }
+    // The separator is added even after a folder that ends in one; the doubled one is harmless.
+    const std::string stem = outputDir + "/" + base;
+    std::string candidate = stem;
+    for (int number = 2; taken.count(Canonical(candidate + extension)) != 0; ++number) {
+        candidate = stem + " (" + std::to_string(number) + ")";
+    }
+    return candidate;
+}
+
+int CBatchDriver::RunBatch(FileSlot* slots, int nRows) {
+    m_host.BeginBatch();
+    m_bEncoding = 1;
+    m_written.clear();
+    int result = 1;
+    for (int row = 0; row < nRows; ++row) {
+        m_nCurRow = row;
+        FileSlot& slot = slots[row];
+        if (slot.bDone == 1) {
+            continue;
+        }
+        m_host.SelectRow(row);
+
+        ConvertRequest& request = slot.request;
+        const std::string source = request.szSourceFile;
+        struct stat info {};
+        if (stat(source.c_str(), &info) != 0) {
+            m_host.ShowMessage(source + " not exist!", "Error", MessageIcon::None);
+            result = 0;
+            break;
+        }
+
+        // Read now, so that changes made during a batch apply to the rows not yet started.
+        BatchOptions options = m_host.ReadOptions();
+        request.dBitrate = std::strtod(options.bitrateText.c_str(), nullptr);
+        request.dSampleRate = std::strtod(options.sampleRateText.c_str(), nullptr);
+        request.nChannels = options.channelIndex + 1;
+        request.nVolume = options.volume;
+        CopyText(request.szStartTime, m_host.CellText(row, 3));
+        CopyText(request.szEndTime, m_host.CellText(row, 4));
+
+        const int code = TargetCodeFromCaption(options.targetCaption.substr(0, 255).c_str());
+        const TargetInfo* target = FindTarget(code);
+        if (!target) {
+            m_host.ShowMessage("Sorry,this program encounter a error,Please restart it again!",
+                               "Error", MessageIcon::Stop);
+            result = 0;
+            break;
+        }
+        request.nTargetType = code;
+        request.bHasVideo = 0;
+        CopyText(request.szScriptFile, m_config.scriptPath);
+        MakeOutputFolder(options.outputDir);
+        const std::string output = ChooseOutputPath(slots, nRows, options.outputDir,
+                                                    BaseName(source), target->szExtension);
+        CopyText(request.szOutputFile, output);
+        const std::string outputFile = output + target->szExtension;
+        const FileIdentity before = IdentityOf(outputFile);
+
+        if (m_bStopRequested) {
+            // Stop came between two conversions: no further one is started.
+            m_bStopRequested = 0;
+            break;
+        }
+        int converted = m_engine.bDoConvert(&request);
+        bool stopped = m_bStopRequested != 0 || m_engine.LastRunOutcome() == RunOutcome::Stopped;
+        if (stopped) {
+            // A stopped row is not done, whatever the encoder managed: it is converted again,
+            // from the start, by the next batch.
+            m_bStopRequested = 0;
+            break;
+        }
+        if (converted != 1) {
+            m_host.ShowMessage(FailureMessage(), "Error", MessageIcon::Stop);
+            slot.bDone = 1;
+            result = 0;
+            break;
+        }
+        // Only a file this run wrote counts: one left by an earlier run must not pass for it.
+        if (!HoldsOutput(outputFile) || SameVersion(before, IdentityOf(outputFile))) {
+            m_host.ShowMessage(FailureMessage(), "Error", MessageIcon::Stop);
+            slot.bDone = 1;
+            result = 0;
+            break;
+        }
+        slot.bDone = 1;
+        m_written.insert(Canonical(outputFile));
+    }
+    if (result == 1) {
+        RunCompletionActions(m_host.ReadOptions().outputDir);
+    }
+    m_bStopRequested = 0;
+    m_bEncoding = 0;
+    return result;
+}
+
+void CBatchDriver::RunCompletionActions(const std::string& outputDir) {
+    if (m_host.ShutdownChecked()) {
+        m_actions.ShutdownComputer();
+        return;
+    }
+    m_host.ShowMessage("Encoding Finish!", "", MessageIcon::Information);
+    if (m_host.OpenFolderChecked()) {
+        m_actions.OpenFolder(outputDir);
+    }
+}
+
+bool CBatchDriver::Stop() {
+    if (m_bEncoding != 1) {
+        return false;
+    }
+    m_engine.bStop();
+    m_bStopRequested = 1;
+    m_bEncoding = 0;
+    return true;
+}

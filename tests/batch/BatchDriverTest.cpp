@@ -1,0 +1,393 @@
+#include "CBatchDriver.h"
+#include "CEncoderCntl.h"
+#include "CompletionActions.h"
+#include "EncoderSetup.h"
+#include "EngineTestSupport.h"
+#include "MediaProbe.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Message {
+    std::string text;
+    std::string caption;
+    MessageIcon icon;
+    bool operator==(const Message& other) const {
+        return text == other.text && caption == other.caption && icon == other.icon;
+    }
+};
+
+struct Progress {
+    int row;
+    int percent;
+    std::string caption;
+    std::string status;
+};
+
+/// Shows the batch nowhere and keeps what it was shown; the options and cells are set by the test.
+class RecordingHost : public BatchHost {
+public:
+    void BeginBatch() override { ++begins; }
+    BatchOptions ReadOptions() override {
+        std::lock_guard<std::mutex> lock(mutex);
+        return options;
+    }
+    std::string CellText(int row, int column) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        return cells[row][column];
+    }
+    void SelectRow(int row) override {
+        selected.push_back(row);
+        if (onSelect) {
+            onSelect(row);
+        }
+    }
+    void ShowProgress(int row, int percent, const std::string& caption,
+                      const std::string& status) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        progress.push_back({row, percent, caption, status});
+    }
+    void ShowMessage(const std::string& text, const std::string& caption,
+                     MessageIcon icon) override {
+        messages.push_back({text, caption, icon});
+    }
+    bool ShutdownChecked() override { return shutdown; }
+    bool OpenFolderChecked() override { return openFolder; }
+
+    /// The last status a row was given.
+    std::string Status(int row) {
+        std::lock_guard<std::mutex> lock(mutex);
+        std::string status = "Ready";
+        for (const Progress& p : progress) {
+            if (p.row == row) {
+                status = p.status;
+            }
+        }
+        return status;
+    }
+    bool AnyProgress() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return !progress.empty();
+    }
+
+    std::mutex mutex;
+    BatchOptions options;
+    std::vector<std::vector<std::string>> cells;
+    std::function<void(int row)> onSelect;
+    int begins = 0;
+    std::vector<int> selected;
+    std::vector<Progress> progress;
+    std::vector<Message> messages;
+    bool shutdown = false;
+    bool openFolder = true;
+};
+
+class RecordingActions : public CompletionActions {
+public:
+    bool ShutdownComputer() override {
+        ++shutdowns;
+        return true;
+    }
+    bool OpenFolder(const std::string& folder) override {
+        opened.push_back(folder);
+        return true;
+    }
+    int shutdowns = 0;
+    std::vector<std::string> opened;
+};
+
+const Message kFinished{"Encoding Finish!", "", MessageIcon::Information};
+
+/// A driver over the real engine, with the encoder of an application folder of its own.
+class BatchDriverTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        UseEncoder(BinFolder() + "acm.exe");
+        m_host.options = {"128", "44100", 1, 256, "To MP3", m_dir.Path() + "out/"};
+    }
+    void TearDown() override { EXPECT_TRUE(NoChildrenLeft()); }
+
+    void UseEncoder(const std::string& executable) {
+        std::remove(m_app.File("acm.exe").c_str());
+        ASSERT_EQ(0, symlink(executable.c_str(), m_app.File("acm.exe").c_str()));
+        EncoderSetup setup{};
+        setup.bScriptEnabled = 1;
+        setup.pfnProgress = CBatchDriver::OnProgress;
+        setup.pUser = &m_driver;
+        std::snprintf(setup.szAppDir, sizeof setup.szAppDir, "%s", m_app.Path().c_str());
+        ASSERT_EQ(1, m_engine.bCreate(&setup));
+    }
+    /// A tone of `seconds` in the media folder; the format follows the name, or `format`.
+    std::string Media(const std::string& name, double seconds, const char* format = nullptr) {
+        std::string path = m_dir.File(name);
+        std::vector<std::string> args = {"-f", "lavfi", "-i",
+                                         "sine=duration=" + std::to_string(seconds)};
+        if (format) {
+            args.insert(args.end(), {"-f", format});
+        }
+        EXPECT_TRUE(MakeMedia(path, args)) << path;
+        return path;
+    }
+    /// Adds a row as the window does: probe, path, cells.
+    int Add(const std::string& path) {
+        int row = m_rows++;
+        FileSlot& slot = m_slots[row];
+        slot = FileSlot{};
+        EXPECT_EQ(1, m_engine.bGetMediaFileContent(path.c_str(), &slot.request)) << path;
+        std::snprintf(slot.request.szSourceFile, sizeof slot.request.szSourceFile, "%s",
+                      path.c_str());
+        int seconds = static_cast<int>(slot.request.dDuration);
+        char length[32];
+        std::snprintf(length, sizeof length, "%02d:%02d:%02d", seconds / 3600,
+                      (seconds % 3600) / 60, seconds % 60);
+        m_host.cells.push_back({"", " " + path, length, "00:00:00", length, "Ready"});
+        return row;
+    }
+    int Run() { return m_driver.RunBatch(m_slots, m_rows); }
+    std::string Out(const std::string& name) { return m_dir.Path() + "out/" + name; }
+    static double LengthOf(const std::string& path) {
+        double length = 0;
+        EXPECT_EQ(0, ProbeMediaStreams(path.c_str(), &length, nullptr, nullptr, nullptr, nullptr))
+            << path;
+        return length;
+    }
+
+    TempDir m_dir;
+    TempDir m_app;
+    CapturingOutlets m_outlets;
+    CEncoderCntl m_engine{m_outlets.Outlets()};
+    RecordingHost m_host;
+    RecordingActions m_actions;
+    CBatchDriver m_driver{m_engine,
+                          m_host,
+                          m_actions,
+                          {m_app.File("qel.avs"), "/trace/qel.dbg", "support@example.org"}};
+    FileSlot m_slots[MAX_MEDIA_FILES] = {};
+    int m_rows = 0;
+};
+
+const Message kFailure{
+    "Convert fail! Please send the trace file \"/trace/qel.dbg\" to support@example.org", "Error",
+    MessageIcon::Stop};
+
+TEST_F(BatchDriverTest, ConvertsEveryRowThenFinishes) {
+    Add(Media("tone.wav", 2));
+    Add(Media("a.b.c.mp3", 2));
+    Add(Media("README", 2, "wav"));
+    std::string cwd = fs::current_path().string();
+    EXPECT_EQ(1, Run());
+    EXPECT_EQ(cwd, fs::current_path().string()) << "the batch changed the current folder";
+    for (const char* name : {"tone.mp3", "a.mp3", "README.mp3"}) {
+        EXPECT_NEAR(2.0, LengthOf(Out(name)), 0.1) << name;
+    }
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_EQ(1, m_slots[row].bDone) << row;
+        EXPECT_EQ("Complete", m_host.Status(row)) << row;
+    }
+    EXPECT_EQ((std::vector<int>{0, 1, 2}), m_host.selected);
+    EXPECT_EQ("Encoding 100 percent complete..", m_host.progress.back().caption);
+    EXPECT_EQ((std::vector<Message>{kFinished}), m_host.messages);
+    EXPECT_EQ((std::vector<std::string>{m_dir.Path() + "out/"}), m_actions.opened);
+
+    // A second Encode finds every row done and goes straight to the end.
+    EXPECT_EQ(1, Run());
+    EXPECT_EQ(3u, m_host.selected.size());
+    EXPECT_EQ(2u, m_host.messages.size());
+}
+
+TEST_F(BatchDriverTest, NeverOverwritesASourceOrAnOutputOfTheSameBatch) {
+    Add(Media("a.b.mp3", 2));
+    Add(Media("a.c.wav", 3));
+    // The output folder holds a source whose output name is itself.
+    m_host.options.outputDir = m_dir.Path();
+    std::string same = Media("x.mp3", 1);
+    Add(same);
+    std::string sourceBytes = ReadFile(same);
+    EXPECT_EQ(1, Run());
+    EXPECT_NEAR(2.0, LengthOf(m_dir.File("a.mp3")), 0.1);
+    EXPECT_NEAR(3.0, LengthOf(m_dir.File("a (2).mp3")), 0.1);
+    EXPECT_NEAR(1.0, LengthOf(m_dir.File("x (2).mp3")), 0.1);
+    EXPECT_EQ(sourceBytes, ReadFile(same));
+    // The row's request carries the name it was given.
+    EXPECT_STREQ((m_dir.Path() + "/a (2).mp3").c_str(), m_slots[1].request.szOutputFile);
+}
+
+TEST_F(BatchDriverTest, MissingSourceStopsTheBatchAndStaysNotDone) {
+    Add(Media("one.wav", 1));
+    std::string gone = Media("gone.wav", 1);
+    Add(gone);
+    Add(Media("three.wav", 1));
+    std::remove(gone.c_str());
+    EXPECT_EQ(0, Run());
+    EXPECT_EQ((std::vector<Message>{{gone + " not exist!", "Error", MessageIcon::None}}),
+              m_host.messages);
+    EXPECT_EQ(1, m_slots[0].bDone);
+    EXPECT_EQ(0, m_slots[1].bDone);
+    EXPECT_EQ("Ready", m_host.Status(1));
+    EXPECT_FALSE(FileExists(Out("three.mp3")));
+    EXPECT_TRUE(m_actions.opened.empty());
+}
+
+TEST_F(BatchDriverTest, FailedConversionMarksTheRowDoneAndTheNextBatchGoesOn) {
+    Add(Media("short.wav", 5));
+    Add(Media("next.wav", 1));
+    // A clip past the end leaves the encoder nothing to convert.
+    m_host.cells[0][3] = "00:00:30";
+    m_host.cells[0][4] = "00:00:32";
+    EXPECT_EQ(0, Run());
+    EXPECT_EQ((std::vector<Message>{kFailure}), m_host.messages);
+    EXPECT_EQ(1, m_slots[0].bDone);
+    EXPECT_NE("Complete", m_host.Status(0));
+    EXPECT_FALSE(FileExists(Out("next.mp3")));
+
+    EXPECT_EQ(1, Run());
+    EXPECT_TRUE(FileExists(Out("next.mp3")));
+    EXPECT_EQ(kFinished, m_host.messages.back());
+}
+
+TEST_F(BatchDriverTest, OptionsAreReadForEachRow) {
+    Add(Media("first.wav", 1));
+    Add(Media("second.wav", 1));
+    m_host.onSelect = [this](int row) {
+        if (row == 1) {
+            std::lock_guard<std::mutex> lock(m_host.mutex);
+            m_host.options.targetCaption = "To WMA";
+            m_host.options.bitrateText = "64";
+            m_host.options.channelIndex = 0;
+        }
+    };
+    EXPECT_EQ(1, Run());
+    EXPECT_TRUE(FileExists(Out("first.mp3")));
+    EXPECT_TRUE(FileExists(Out("second.wma")));
+    EXPECT_EQ(128.0, m_slots[0].request.dBitrate);
+    EXPECT_EQ(2, m_slots[0].request.nChannels);
+    EXPECT_EQ(64.0, m_slots[1].request.dBitrate);
+    EXPECT_EQ(1, m_slots[1].request.nChannels);
+    EXPECT_EQ(10, m_slots[1].request.nTargetType);
+}
+
+TEST_F(BatchDriverTest, UnknownTabCaptionEndsTheBatch) {
+    Add(Media("one.wav", 1));
+    m_host.options.targetCaption = "To FLAC";
+    EXPECT_EQ(0, Run());
+    EXPECT_EQ((std::vector<Message>{{"Sorry,this program encounter a error,Please restart it "
+                                     "again!",
+                                     "Error", MessageIcon::Stop}}),
+              m_host.messages);
+    EXPECT_EQ(0, m_slots[0].bDone);
+}
+
+TEST_F(BatchDriverTest, StoppedRowIsConvertedAgainByTheNextBatch) {
+    Add(Media("long.wav", 1800));
+    std::thread stopper([this] {
+        for (int i = 0; i < 3000 && !m_host.AnyProgress(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_TRUE(m_driver.Stop());
+    });
+    EXPECT_EQ(1, Run());
+    stopper.join();
+    EXPECT_FALSE(m_driver.Encoding());
+    EXPECT_EQ(0, m_slots[0].bDone);
+    EXPECT_FALSE(FileExists(Out("long.mp3")));
+    EXPECT_NE("Complete", m_host.Status(0));
+    EXPECT_EQ((std::vector<Message>{kFinished}), m_host.messages);
+
+    m_host.cells[0][4] = "00:00:02";
+    EXPECT_EQ(1, Run());
+    EXPECT_EQ(1, m_slots[0].bDone);
+    EXPECT_NEAR(2.0, LengthOf(Out("long.mp3")), 0.1);
+}
+
+TEST_F(BatchDriverTest, StopBetweenTwoRowsStartsNoFurtherRow) {
+    Add(Media("one.wav", 1));
+    Add(Media("two.wav", 1));
+    m_host.onSelect = [this](int row) {
+        if (row == 1) {
+            EXPECT_TRUE(m_driver.Stop());
+        }
+    };
+    EXPECT_EQ(1, Run());
+    EXPECT_EQ(1, m_slots[0].bDone);
+    EXPECT_EQ(0, m_slots[1].bDone);
+    EXPECT_FALSE(FileExists(Out("two.mp3")));
+    EXPECT_FALSE(m_driver.Stop()); // nothing runs any more
+}
+
+TEST_F(BatchDriverTest, AnEarlierFileDoesNotPassForOneThisRunDidNotWrite) {
+    std::string source = Media("song.wav", 1);
+    Add(source);
+    fs::create_directories(Out(""));
+    WriteFile(Out("song.mp3"), "an earlier conversion");
+    // An encoder that reports success without writing anything.
+    UseEncoder(BinFolder() + "fake_encoder");
+    WriteFile(m_app.File("script"), "print size= 1kB time=1.00 bitrate=1\\n\n");
+    ScopedEnv script("FAKE_ENCODER_SCRIPT", m_app.File("script"));
+    EXPECT_EQ(0, Run());
+    EXPECT_EQ((std::vector<Message>{kFailure}), m_host.messages);
+    EXPECT_EQ(1, m_slots[0].bDone);
+}
+
+TEST_F(BatchDriverTest, CompletionActionsFollowTheBoxes) {
+    const struct {
+        bool shutdown;
+        bool openFolder;
+        int shutdowns;
+        size_t messages;
+        size_t opened;
+    } cases[] = {
+        {true, true, 1, 0, 0},
+        {true, false, 1, 0, 0},
+        {false, true, 0, 1, 1},
+        {false, false, 0, 1, 0},
+    };
+    for (const auto& c : cases) {
+        RecordingHost host;
+        RecordingActions actions;
+        host.options.outputDir = m_dir.Path() + "out/";
+        host.shutdown = c.shutdown;
+        host.openFolder = c.openFolder;
+        CBatchDriver driver(m_engine, host, actions, {});
+        FileSlot none[1] = {};
+        EXPECT_EQ(1, driver.RunBatch(none, 0));
+        EXPECT_EQ(c.shutdowns, actions.shutdowns);
+        EXPECT_EQ(c.messages, host.messages.size());
+        EXPECT_EQ(c.opened, actions.opened.size());
+        EXPECT_EQ(1, host.begins);
+    }
+}
+
+TEST(BatchDriver, BaseNameAndOutputFolder) {
+    const struct {
+        const char* path;
+        const char* base;
+    } cases[] = {
+        {"/m/a.b.c.mp3", "a"},
+        {"/m/README", "README"},
+        {"/m.d/x", "x"},
+        {"C:\\m\\s.wma", "s"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.base, CBatchDriver::BaseName(c.path)) << c.path;
+    }
+    TempDir dir;
+    std::string cwd = fs::current_path().string();
+    EXPECT_EQ(0, CBatchDriver::MakeOutputFolder(dir.Path() + "x/y/z/"));
+    EXPECT_TRUE(fs::is_directory(dir.Path() + "x/y/z"));
+    EXPECT_EQ(0, CBatchDriver::MakeOutputFolder(dir.Path() + "x/y/z"));
+    WriteFile(dir.File("file"), "x");
+    EXPECT_EQ(-1, CBatchDriver::MakeOutputFolder(dir.File("file") + "/sub"));
+    EXPECT_EQ(cwd, fs::current_path().string());
+}
+
+} // namespace
