@@ -37,8 +37,7 @@ CAboutDlg::CAboutDlg(wxWindow* parent)
     wxRect iconRect = DialogUnitsToPixels(*this, kIcon);
     icon->SetSize(wxRect(iconRect.GetPosition(), wxSize(32, 32)));
     place(new wxStaticText(this, wxID_ANY, "QelAudioConverter Version 1.1"), kVersion);
-    place(new wxStaticText(this, wxID_ANY,
-                           "Converts audio and video files to MP3, WMA, AAC and M4A."),
+    place(new wxStaticText(this, wxID_ANY, "Batch conversion to MP3, WMA, AAC and M4A."),
           kAboutLine);
     auto* ok = new wxButton(this, ResourceIds::IDC_ABOUT_OK, "OK");
     place(ok, kOk);

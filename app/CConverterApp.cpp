@@ -72,23 +72,36 @@ bool CConverterApp::OnInit() {
     });
     m_dialog->Show();
 
-    // Files named on the command line are added as if they had been chosen with Add, which
-    // only offers files that exist.
-    wxArrayString files;
+    // Files named on the command line are added as if they had been chosen with Add.
+    wxArrayString arguments;
     for (int i = 1; i < argc; ++i) {
-        wxFileName file(argv[i]);
-        file.MakeAbsolute();
-        if (file.FileExists()) {
-            files.Add(file.GetFullPath());
-        } else {
-            std::fprintf(stderr, "%s: no such file: %s\n", kAppName,
-                         static_cast<const char*>(argv[i].utf8_str()));
-        }
+        arguments.Add(argv[i]);
+    }
+    wxArrayString missing;
+    const wxArrayString files = CommandLineFiles(arguments, missing);
+    for (const wxString& name : missing) {
+        std::fprintf(stderr, "%s: no such file: %s\n", kAppName,
+                     static_cast<const char*>(name.utf8_str()));
     }
     if (!files.empty()) {
         m_dialog->AddFiles(files);
     }
     return true;
+}
+
+wxArrayString CConverterApp::CommandLineFiles(const wxArrayString& arguments,
+                                              wxArrayString& missing) {
+    wxArrayString files;
+    for (const wxString& argument : arguments) {
+        wxFileName file(argument);
+        file.MakeAbsolute();
+        if (file.FileExists()) {
+            files.Add(file.GetFullPath());
+        } else {
+            missing.Add(argument);
+        }
+    }
+    return files;
 }
 
 int CConverterApp::OnExit() {

@@ -15,6 +15,9 @@ class CConverterApp : public wxApp {
 public:
     /// Whether this process can reach a graphical display; `missing` says what is not there.
     static bool HasDisplay(std::string& missing);
+    /// The files named by the arguments, as absolute paths, in their order. Add only offers
+    /// files that exist, so an argument that names none is left out and kept in `missing`.
+    static wxArrayString CommandLineFiles(const wxArrayString& arguments, wxArrayString& missing);
 
     bool Initialize(int& argc, wxChar** argv) override;
     bool OnInit() override;

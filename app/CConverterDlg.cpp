@@ -35,6 +35,7 @@
 
 #include <sched.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -127,6 +128,16 @@ void PlaceDropDown(wxWindow& dialog, wxChoice* control, const DialogItemRect& re
     control->SetSize(pixels.x, pixels.y, pixels.width, control->GetBestSize().y);
 }
 
+/// Places a control that needs more height than its template gives (the slider's trough and
+/// knob) at its natural height, centred on the template's rectangle.
+void PlaceCentred(wxWindow& dialog, wxWindow* control, const DialogItemRect& rect,
+                  const wxPoint& offset) {
+    wxRect pixels = DialogUnitsToPixels(dialog, rect);
+    pixels.Offset(-offset);
+    const int height = std::max(pixels.height, control->GetBestSize().y);
+    control->SetSize(pixels.x, pixels.y + (pixels.height - height) / 2, pixels.width, height);
+}
+
 } // namespace
 
 CConverterDlg::CConverterDlg(const AppPaths& paths, CompletionActions& actions)
@@ -204,7 +215,7 @@ void CConverterDlg::CreateControls() {
                               wxCB_SORT);
     PlaceDropDown(*this, m_channels, kChannel, offset);
     m_volume = new wxSlider(options, IDC_VOLUME, 0, 0, 1);
-    Place(*this, m_volume, kVolume, offset);
+    PlaceCentred(*this, m_volume, kVolume, offset);
 
     m_progress = new CCaptionProgressCtrl(this, IDC_PROGRESS);
     Place(*this, m_progress, kProgress);
@@ -218,12 +229,12 @@ void CConverterDlg::CreateControls() {
     SetEscapeId(wxID_NONE); // Escape has a handler of its own (OnCharHook)
 
     Bind(wxEVT_BUTTON, &CConverterDlg::OnAdd, this, IDC_ADD);
-    Bind(wxEVT_MENU, &CConverterDlg::OnAdd, this, ID_MENU_ADD);
+    Bind(wxEVT_MENU, &CConverterDlg::OnAdd, this, MenuItemId(ID_MENU_ADD));
     Bind(wxEVT_BUTTON, &CConverterDlg::OnRemove, this, IDC_REMOVE);
-    Bind(wxEVT_MENU, &CConverterDlg::OnRemove, this, ID_MENU_REMOVE);
+    Bind(wxEVT_MENU, &CConverterDlg::OnRemove, this, MenuItemId(ID_MENU_REMOVE));
     Bind(wxEVT_BUTTON, &CConverterDlg::OnClear, this, IDC_CLEAR);
-    Bind(wxEVT_MENU, &CConverterDlg::OnClear, this, ID_MENU_REMOVE_ALL);
-    Bind(wxEVT_MENU, &CConverterDlg::OnSplit, this, ID_MENU_SPLIT);
+    Bind(wxEVT_MENU, &CConverterDlg::OnClear, this, MenuItemId(ID_MENU_REMOVE_ALL));
+    Bind(wxEVT_MENU, &CConverterDlg::OnSplit, this, MenuItemId(ID_MENU_SPLIT));
     Bind(wxEVT_BUTTON, &CConverterDlg::OnBrowse, this, IDC_BROWSE);
     Bind(wxEVT_BUTTON, &CConverterDlg::OnEncode, this, IDC_ENCODE);
     Bind(wxEVT_BUTTON, &CConverterDlg::OnStop, this, IDC_STOP);
@@ -478,11 +489,11 @@ void CConverterDlg::OnRclickList(wxListEvent&) {
         return;
     }
     wxMenu menu;
-    menu.Append(ID_MENU_ADD, "&Add");
-    menu.Append(ID_MENU_REMOVE, "&Remove");
-    menu.Append(ID_MENU_REMOVE_ALL, "&Remove All");
-    menu.Append(ID_MENU_SPLIT, "&Split");
-    menu.Enable(ID_MENU_SPLIT, false);
+    menu.Append(MenuItemId(ID_MENU_ADD), "&Add");
+    menu.Append(MenuItemId(ID_MENU_REMOVE), "&Remove");
+    menu.Append(MenuItemId(ID_MENU_REMOVE_ALL), "&Remove All");
+    menu.Append(MenuItemId(ID_MENU_SPLIT), "&Split");
+    menu.Enable(MenuItemId(ID_MENU_SPLIT), false);
     ShowContextMenu(menu);
 }
 

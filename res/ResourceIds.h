@@ -46,6 +46,12 @@ constexpr int ID_MENU_REMOVE = 32772;
 constexpr int ID_MENU_REMOVE_ALL = 32773;
 constexpr int ID_MENU_SPLIT = 32774;
 
+/// The toolkit's id of a context menu item: its ids stay below 0x7fff, so the items carry their
+/// resource number less 0x4000 (32771 "&Add" is 16387).
+constexpr int MenuItemId(int resourceId) {
+    return resourceId - 0x4000;
+}
+
 // ---- texts of the string table ----
 constexpr const char* kAboutMenuText = "&About QelAudioConverter...";
 
