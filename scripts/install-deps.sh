@@ -17,7 +17,7 @@ PACKAGES=(
     libglib2.0-bin
     # tests and benchmarks
     googletest libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth xfonts-base ffmpeg time
+    xvfb xauth xfonts-base ffmpeg time desktop-file-utils
 )
 
 missing=()
