@@ -1,0 +1,94 @@
+#pragma once
+
+// Shared helpers of the main window tests: the window with its contacts with the user recorded,
+// a recording completion action, bounded waits, event senders and generated media.
+
+#include "AppPaths.h"
+#include "CConverterDlg.h"
+#include "CompletionActions.h"
+
+#include <wx/image.h>
+#include <wx/menu.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+/// One message box the window asked for.
+struct RecordedBox {
+    wxString text;
+    wxString caption;
+    long style;
+};
+
+/// The end-of-batch actions, recorded instead of carried out.
+class RecordingActions : public CompletionActions {
+public:
+    bool ShutdownComputer() override;
+    bool OpenFolder(const std::string& folder) override;
+    int Shutdowns() const;
+    std::vector<std::string> OpenedFolders() const;
+
+private:
+    mutable std::mutex m_mutex;
+    int m_shutdowns = 0;
+    std::vector<std::string> m_folders;
+};
+
+/// The real window, whose message boxes, file and folder dialogs, context menu, About box and
+/// minimising are recorded (every box is answered with OK).
+class TestConverterDlg : public CConverterDlg {
+public:
+    using CConverterDlg::CConverterDlg;
+
+    std::vector<RecordedBox> boxes;
+    /// What the Add dialog returns; empty means it was cancelled.
+    wxArrayString filesToChoose;
+    int fileDialogs = 0;
+    /// What the folder browser returns; empty means it was cancelled.
+    wxString folderToChoose;
+    wxString folderBrowserStart;
+    /// Labels and states of the context menus shown; the item to choose in the next one (0:
+    /// none).
+    std::vector<std::vector<std::pair<wxString, bool>>> menusShown;
+    int menuChoice = 0;
+    int aboutBoxes = 0;
+    int iconized = 0;
+    /// Runs when a box is shown, before it is answered.
+    std::function<void(const RecordedBox&)> onBox;
+
+    void Iconize(bool iconize = true) override;
+    /// The texts of the boxes shown so far.
+    std::vector<std::string> BoxTexts() const;
+
+protected:
+    int ShowMessageBox(const wxString& text, const wxString& caption, long style) override;
+    bool ChooseFiles(wxArrayString& paths) override;
+    bool ChooseFolder(const wxString& initial, wxString& chosen) override;
+    void ShowContextMenu(wxMenu& menu) override;
+    void ShowAboutBox() override;
+};
+
+/// Pumps the UI thread's events until done() holds or timeoutMs passes; true when it held.
+bool WaitFor(const std::function<bool()>& done, long timeoutMs = 10000);
+
+/// Sends a button's click (its command event) through the button, as a click does.
+void ClickButton(wxWindow& dialog, int id);
+/// Sends a key to the window's top level as the toolkit does before any control sees it.
+void PressKey(wxWindow& dialog, int keyCode);
+/// A right click on a point of a window.
+void RightClick(wxWindow& window, const wxPoint& point);
+
+/// What the display shows of a window's client area.
+wxImage GrabClientArea(wxWindow& window);
+
+/// The codec name of the first audio stream of a media file ("" when it cannot be read).
+std::string AudioCodecOf(const std::string& path);
+
+/// A folder made for the whole test program: generated sources shared by the tests.
+const std::string& SharedMediaFolder();
+/// A generated sine tone of the given length (seconds), made once per name.
+std::string ToneFile(const std::string& name, int seconds);
