@@ -621,6 +621,9 @@ void CConverterDlg::EndDialog(int result) {
 // ---- the batch ----
 
 void CConverterDlg::OnEncode(wxCommandEvent&) {
+    if (IsEncoding()) {
+        return;
+    }
     // One batch at a time: a stopped batch's worker may still be waiting for its encoder to
     // end (the engine bounds that wait); the new batch starts once it has.
     WaitForWorker();

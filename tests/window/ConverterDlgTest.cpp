@@ -78,9 +78,7 @@ protected:
     wxChoice& Channels() { return Control<wxChoice>(Dlg(), IDC_CHANNEL); }
     wxNotebook& Tabs() { return Control<wxNotebook>(Dlg(), IDC_TARGET_TABS); }
     wxSlider& Volume() { return Control<wxSlider>(Dlg(), IDC_VOLUME); }
-    wxString VolumeCaption() {
-        return Control<wxStaticText>(Dlg(), IDC_VOLUME_CAPTION).GetLabel();
-    }
+    wxString VolumeCaption() { return Control<wxStaticText>(Dlg(), IDC_VOLUME_CAPTION).GetLabel(); }
     bool Enabled(int id) { return Dlg().FindWindow(id)->IsEnabled(); }
 
     /// Adds files through Add, the file dialog returning them.
@@ -500,8 +498,8 @@ TEST_P(EndToEndTest, EncodeConvertsEveryRowToTheChosenTarget) {
         ASSERT_TRUE(fs::exists(output)) << output;
         EXPECT_EQ(codec, AudioCodecOf(output)) << output;
         double length = 0;
-        ASSERT_EQ(0, ProbeMediaStreams(output.c_str(), &length, nullptr, nullptr, nullptr,
-                                       nullptr));
+        ASSERT_EQ(0,
+                  ProbeMediaStreams(output.c_str(), &length, nullptr, nullptr, nullptr, nullptr));
         EXPECT_NEAR(lengths[row], length, 0.2) << output;
     }
 
@@ -554,18 +552,29 @@ TEST_F(ConverterWindowTest, EncodeRightAfterStopWaitsForTheStoppedBatch) {
     Add({ToneFile("long.wav", 240)});
     EncodeUntilRunning();
     ClickButton(Dlg(), IDC_STOP);
-    // The first worker is still ending its conversion; the second batch must not start
-    // beside it on the same file table.
-    const bool firstStillEnding = Dlg().IsWorkerRunning();
+    // The stopped batch still has to end its conversion and show its end (it needs the UI
+    // thread for that, which is here): its worker is still there.
+    ASSERT_TRUE(Dlg().IsWorkerRunning());
+    ASSERT_TRUE(Enabled(IDC_ENCODE));
+    bool insideEncode = false;
+    int finishedInsideEncode = 0;
+    Dlg().onBox = [&](const RecordedBox& box) {
+        if (box.text == "Encoding Finish!" && insideEncode) {
+            ++finishedInsideEncode;
+        }
+    };
+    insideEncode = true;
     ClickButton(Dlg(), IDC_ENCODE);
-    EXPECT_TRUE(firstStillEnding || !Dlg().IsEncoding());
-    EXPECT_TRUE(Dlg().IsWorkerRunning()) << "the new batch runs";
+    insideEncode = false;
+    EXPECT_EQ(1, finishedInsideEncode) << "Encode waited for the stopped batch to end";
+    EXPECT_TRUE(Dlg().IsWorkerRunning()) << "then the new batch started";
     EXPECT_FALSE(Enabled(IDC_ENCODE));
     // Stop counts once the batch has begun (the row's status still shows the first batch).
     ASSERT_TRUE(WaitFor([this] { return Dlg().IsEncoding(); }));
     ClickButton(Dlg(), IDC_STOP);
     ASSERT_TRUE(WaitForBatchEnd());
     EXPECT_EQ(0, Dlg().Slot(0).bDone);
+    EXPECT_EQ(2u, Dlg().boxes.size()) << "one end for each batch";
 }
 
 TEST_F(ConverterWindowTest, EscapeDuringABatchStopsItAndEndsWithoutActions) {
