@@ -32,6 +32,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
+#include <wx/wupdlock.h>
 
 #include <sched.h>
 
@@ -406,6 +407,8 @@ void CConverterDlg::AddFiles(const wxArrayString& paths) {
                 request.dDuration = request.dMediaDuration;
             }
             const wxString length = TimeText(request.dDuration);
+            // The row's cells are drawn once, when all of them are set.
+            wxWindowUpdateLocker oneRepaint(m_fileList);
             if (m_fileList->InsertItem(n, wxEmptyString) < 0) {
                 ShowMessageBox("There are not Media file.", "Info", wxOK | wxICON_NONE);
                 return;

@@ -6,9 +6,14 @@
 //   window_benchmark [files to add] [files in the batch] [seconds per batch file]
 #include "AppPaths.h"
 #include "CConverterDlg.h"
+#include "CEncoderCntl.h"
 #include "CompletionActions.h"
+#include "ConvertRequest.h"
+#include "EncoderSetup.h"
 #include "EngineTestSupport.h"
 #include "ResourceIds.h"
+#include "SystemLogOutlet.h"
+#include "TraceFileOutlet.h"
 #include "TraceLog.h"
 
 #include <wx/app.h>
@@ -113,8 +118,8 @@ bool BenchApp::OnInit() {
     paths.settingsFile = m_dir->File("option.ini");
     paths.traceFile = m_dir->File("qel.dbg");
     paths.scriptFile = m_dir->File("qel.avs");
-    WriteFile(paths.settingsFile, "[Options]\nDIR=" + m_dir->File("out/") +
-                                      "\nAutoOpen=0\nAutoShutDown=0\n");
+    WriteFile(paths.settingsFile,
+              "[Options]\nDIR=" + m_dir->File("out/") + "\nAutoOpen=0\nAutoShutDown=0\n");
     m_dlg = new BenchDlg(paths, m_actions);
     m_dlg->Show();
     CallAfter([this] { AddBenchmark(); });
@@ -134,6 +139,30 @@ void BenchApp::AddBenchmark() {
         m_result = 1;
     }
     m_dlg->FindWindow(ResourceIds::IDC_CLEAR)->GetEventHandler()->ProcessEvent(clear);
+
+    // The same files probed by an engine alone: the part of the add path that is the engine's.
+    TraceFileOutlet trace;
+    SystemLogOutlet eventLog;
+    CEncoderCntl engine({trace, eventLog});
+    EncoderSetup setup{};
+    setup.bScriptEnabled = 1;
+    setup.pfnProgress = [](int, void*) {};
+    std::snprintf(setup.szAppDir, sizeof setup.szAppDir, "%s", BinFolder().c_str());
+    engine.bCreate(&setup);
+    const Clock::time_point probeStart = Clock::now();
+    int probed = 0;
+    for (const wxString& file : m_addFiles) {
+        ConvertRequest request{};
+        probed += engine.bGetMediaFileContent(file.utf8_str(), &request) == 1 ? 1 : 0;
+    }
+    if (probed != m_addCount) {
+        std::printf("  the engine alone probed %d of %d files\n", probed, m_addCount);
+    }
+    const double probing = MillisecondsSince(probeStart);
+    std::printf("  of which the engine's probe alone: %.0f ms (%.1f ms a file); the window's own "
+                "part: %.0f ms\n",
+                probing, probing / m_addCount, elapsed - probing);
+    std::fflush(stdout);
     m_dlg->AddFiles(m_batchFiles);
     CallAfter([this] { StartBatch(); });
 }
