@@ -19,4 +19,10 @@ struct AppPaths {
     /// The paths for an application folder (ending in the separator); `writable` tells whether
     /// it can be written. Environment variables are read for the user's folders.
     static AppPaths For(const std::string& appFolder, bool writable);
+    /// Whether a file can be created in the folder, found out by creating and removing one (the
+    /// permission bits alone do not tell: a read-only mount, an access control list).
+    static bool FolderIsWritable(const std::string& folder);
+
+    /// The subfolder of the user's configuration and state folders that holds the program's files.
+    static constexpr const char* kUserFolderName = "qel-audio-converter";
 };

@@ -22,8 +22,9 @@ public:
     /// "Name", "Ver", "DIR", "AutoOpen", "AutoShutDown"; `appFolder` stands in for an empty
     /// "DIR". A "DIR" longer than 127 characters is read whole.
     SettingsValues LoadSettings(const std::string& appFolder) const;
-    /// Writes "AutoOpen", "AutoShutDown" and "DIR", in that order.
-    void SaveSettings(bool autoOpen, bool autoShutDown, const std::string& outputDir);
+    /// Writes "AutoOpen", "AutoShutDown" and "DIR", in that order. Returns whether all three were
+    /// written; the caller may ignore it (a file that cannot be written keeps its old values).
+    bool SaveSettings(bool autoOpen, bool autoShutDown, const std::string& outputDir);
 
     static constexpr const char* kFileName = "option.ini";
     static constexpr const char* kSection = "Options";

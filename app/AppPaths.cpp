@@ -1,0 +1,130 @@
+#include "AppPaths.h"
+
+#include "AppFolder.h"
+#include "CSettings.h"
+#include "ExecutablePath.h"
+#include "InputScript.h"
+#include "TraceLog.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::string HomeFolder() {
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] == '/') {
+        return home;
+    }
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
+        found != nullptr && found->pw_dir != nullptr && found->pw_dir[0] == '/') {
+        return found->pw_dir;
+    }
+    return std::string();
+}
+
+// The folder an XDG variable names, or the default below the home folder. A relative value
+// counts as unset: it would name a folder below wherever the program happens to run.
+std::string UserFolder(const char* variable, const char* belowHome) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && value[0] == '/') {
+        return value;
+    }
+    const std::string home = HomeFolder();
+    return home.empty() ? std::string() : home + "/" + belowHome;
+}
+
+// Creates the folder and any missing parent, each with mode 0700 (only the user may look in).
+void CreateFolders(const std::string& folder) {
+    for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+        const std::string part = folder.substr(0, slash);
+        if (!part.empty() && mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+            return;
+        }
+        if (slash == std::string::npos) {
+            return;
+        }
+    }
+}
+
+// The program's subfolder of a user folder, created when needed, with its trailing separator.
+std::string ProgramFolder(const char* variable, const char* belowHome) {
+    const std::string base = UserFolder(variable, belowHome);
+    if (base.empty()) {
+        return std::string();
+    }
+    std::string folder = base;
+    while (folder.size() > 1 && folder.back() == '/') {
+        folder.pop_back();
+    }
+    if (folder != "/") {
+        folder += '/';
+    }
+    folder += AppPaths::kUserFolderName;
+    CreateFolders(folder);
+    return folder + kPathSeparator;
+}
+
+} // namespace
+
+AppPaths AppPaths::ForThisProgram() {
+    const std::string appFolder = GetAppFolder();
+    return For(appFolder, FolderIsWritable(appFolder));
+}
+
+AppPaths AppPaths::For(const std::string& appFolder, bool writable) {
+    AppPaths paths;
+    paths.appFolder = appFolder;
+    std::string configFolder = appFolder;
+    std::string stateFolder = appFolder;
+    if (!writable) {
+        const std::string config = ProgramFolder("XDG_CONFIG_HOME", ".config");
+        const std::string state = ProgramFolder("XDG_STATE_HOME", ".local/state");
+        // Without any home folder the files stay beside the program, read-only as it is.
+        if (!config.empty() && !state.empty()) {
+            configFolder = config;
+            stateFolder = state;
+        }
+    }
+    paths.settingsFile = configFolder + CSettings::kFileName;
+    paths.traceFile = stateFolder + kTraceFileName;
+    paths.scriptFile = stateFolder + kScriptFileName;
+    return paths;
+}
+
+bool AppPaths::FolderIsWritable(const std::string& folder) {
+    if (folder.empty()) {
+        return false;
+    }
+    std::string base = folder;
+    if (base.back() != '/') {
+        base += '/';
+    }
+    static std::atomic<unsigned> s_counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char name[64];
+        std::snprintf(name, sizeof name, ".qel-probe.%ld.%u", static_cast<long>(getpid()),
+                      ++s_counter);
+        const std::string probe = base + name;
+        const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            close(fd);
+            unlink(probe.c_str());
+            return true;
+        }
+        if (errno != EEXIST) {
+            return false;
+        }
+    }
+    return false;
+}
