@@ -13,8 +13,8 @@ PACKAGES=(
     # preview playback
     libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
-    # the power-off request at the end of a batch (gdbus)
-    libglib2.0-bin
+    # the end of a batch: the power-off request (gdbus), opening the output folder (xdg-open)
+    libglib2.0-bin xdg-utils
     # tests and benchmarks
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xfonts-base ffmpeg time desktop-file-utils

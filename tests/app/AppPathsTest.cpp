@@ -60,6 +60,10 @@ TEST(AppPaths, OtherwiseTheUserFoldersHoldThem) {
         {"only the state folder set", nullptr, state.c_str(),
          home + "/.config/qel-audio-converter/", state + "/qel-audio-converter/"},
     };
+    // Run from a folder of its own, so that a relative folder would show (and stay private).
+    fs::create_directories(folder.Path() / "cwd");
+    const fs::path oldCwd = fs::current_path();
+    fs::current_path(folder.Path() / "cwd");
     for (const auto& c : cases) {
         fs::remove_all(home);
         fs::remove_all(config);
@@ -86,8 +90,9 @@ TEST(AppPaths, OtherwiseTheUserFoldersHoldThem) {
         EXPECT_EQ(FolderMode(c.stateFolder), 0700) << c.what;
         EXPECT_EQ(FolderMode(fs::path(c.stateFolder).parent_path().parent_path().string()), 0700)
             << c.what;
-        EXPECT_FALSE(fs::exists("rel")) << c.what;
+        EXPECT_TRUE(fs::is_empty(folder.Path() / "cwd")) << c.what;
     }
+    fs::current_path(oldCwd);
 }
 
 TEST(AppPaths, ExistingUserFoldersAreLeftAsTheyAre) {

@@ -301,6 +301,21 @@ TEST(CIniFile, AFileThatCannotBeReadIsNotReplaced) {
     EXPECT_FALSE(CIniFile(folder / "option.ini").WriteString("Options", "DIR", "/b"));
     EXPECT_TRUE(fs::is_directory(folder.Path() / "option.ini"));
     EXPECT_FALSE(CIniFile(folder / "missing/option.ini").WriteString("Options", "DIR", "/b"));
+
+    // A file its user may write but not read, in a folder anyone may write.
+    const std::string before = "[Options]\nDIR=/a\nCore=0\n";
+    folder.Write("open/secret.ini", before);
+    fs::permissions(folder.Path(),
+                    fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(folder.Path() / "open", fs::perms::all);
+    fs::permissions(folder.Path() / "open" / "secret.ini",
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write);
+    const std::string path = folder / "open/secret.ini";
+    EXPECT_EQ(RunInChild([&] { return !CIniFile(path).WriteString("Options", "DIR", "/b"); }, true),
+              0);
+    fs::permissions(folder.Path() / "open" / "secret.ini", fs::perms::owner_read,
+                    fs::perm_options::add);
+    EXPECT_EQ(folder.Read("open/secret.ini"), before);
 }
 
 } // namespace
