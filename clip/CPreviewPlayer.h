@@ -1,0 +1,40 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+class wxWindow;
+
+/// Plays one media file for the clip dialog: the picture scaled into a host window's client
+/// area, the sound on the default output (or nowhere, in real time, where there is no sound
+/// device). Open leaves it paused on the first picture. Failures are quiet: a file that cannot
+/// be played plays nothing and fails its position reads. GetPosition may be called from any
+/// thread; everything else from the UI thread.
+class CPreviewPlayer {
+public:
+    CPreviewPlayer();
+    ~CPreviewPlayer();
+    CPreviewPlayer(const CPreviewPlayer&) = delete;
+    CPreviewPlayer& operator=(const CPreviewPlayer&) = delete;
+
+    /// Closes what is open, then opens `path` showing into `host` (null: no picture), paused on
+    /// the first picture. Always 1.
+    int Open(const std::string& path, wxWindow* host);
+    /// Seeks to an absolute time in seconds (to a key frame: playback may resume before it).
+    /// 1 on success, 0 otherwise (also without an open file).
+    int Seek(double seconds);
+    /// Runs from the current position. Always 1.
+    int Play();
+    /// The playback time in seconds; written only on success. 1 on success, 0 otherwise.
+    int GetPosition(double* seconds) const;
+    /// Stops and releases everything; the host keeps its own picture. Always 1.
+    int Close();
+
+    /// The file last given to Open.
+    const std::string& Path() const { return m_path; }
+
+private:
+    class Graph; // the playback back end
+    std::unique_ptr<Graph> m_graph;
+    std::string m_path;
+};
