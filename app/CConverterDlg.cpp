@@ -5,6 +5,7 @@
 #include "CCaptionProgressCtrl.h"
 #include "CCheckListCtrl.h"
 #include "CFileDropTarget.h"
+#include "CSplitDlg.h"
 #include "CUiThreadCall.h"
 #include "DialogUnits.h"
 #include "EncoderSetup.h"
@@ -483,8 +484,33 @@ void CConverterDlg::OnClear(wxCommandEvent&) {
 }
 
 void CConverterDlg::OnSplit(wxCommandEvent&) {
-    // Choosing a clip of a file is not offered yet: the menu shows the item disabled, so this
-    // command arrives only from outside the menu and changes nothing.
+    if (m_fileList->GetItemCount() == 0) {
+        return;
+    }
+    const int row = m_fileList->GetSelectedItem();
+    if (row < 0 || row >= MAX_MEDIA_FILES) {
+        ShowMessageBox("There is not selected media file ", "Info", wxOK);
+        return;
+    }
+    try {
+        const ConvertRequest& request = m_slots[row].request;
+        CSplitDlg dialog(this, m_player);
+        // The length in whole seconds, cut towards zero.
+        const double duration = request.dDuration;
+        dialog.m_nDuration =
+            duration > 0 && duration < 2147483647.0 ? static_cast<int32_t>(duration) : 0;
+        dialog.SetSourcePath(request.szSourceFile);
+        if (RunSplitDialog(dialog) == wxID_OK) {
+            m_fileList->SetItemText(row, 3, TimeText(dialog.m_dStart));
+            m_fileList->SetItemText(row, 4, TimeText(dialog.m_dEnd));
+        }
+    } catch (...) {
+        ShowMessageBox(" The destion media can be not generated.", "Info", wxOK);
+    }
+}
+
+int CConverterDlg::RunSplitDialog(CSplitDlg& dialog) {
+    return dialog.ShowModal();
 }
 
 void CConverterDlg::OnRclickList(wxListEvent&) {
@@ -496,7 +522,6 @@ void CConverterDlg::OnRclickList(wxListEvent&) {
     menu.Append(MenuItemId(ID_MENU_REMOVE), "&Remove");
     menu.Append(MenuItemId(ID_MENU_REMOVE_ALL), "&Remove All");
     menu.Append(MenuItemId(ID_MENU_SPLIT), "&Split");
-    menu.Enable(MenuItemId(ID_MENU_SPLIT), false);
     ShowContextMenu(menu);
 }
 

@@ -4,6 +4,7 @@
 #include "BatchHost.h"
 #include "CBatchDriver.h"
 #include "CEncoderCntl.h"
+#include "CPreviewPlayer.h"
 #include "CSettings.h"
 #include "FileSlot.h"
 #include "SystemLogOutlet.h"
@@ -20,6 +21,7 @@
 
 class CCaptionProgressCtrl;
 class CCheckListCtrl;
+class CSplitDlg;
 class CompletionActions;
 class wxBookCtrlEvent;
 class wxButton;
@@ -90,6 +92,8 @@ protected:
     virtual void ShowContextMenu(wxMenu& menu);
     /// Shows the About box modally.
     virtual void ShowAboutBox();
+    /// Runs the clip dialog modally and returns its result.
+    virtual int RunSplitDialog(CSplitDlg& dialog);
 
 private:
     void CreateControls();
@@ -166,6 +170,8 @@ private:
     SystemLogOutlet m_eventLogOutlet;
     CEncoderCntl m_encoderCntl;
     CBatchDriver m_driver;
+    /// The clip dialog's preview player, one for the program's life.
+    CPreviewPlayer m_player;
 
     std::thread m_worker;
     std::atomic<bool> m_bWorkerDone{true};

@@ -40,6 +40,16 @@ constexpr int IDC_ABOUT_OK = 1; // the dialog's OK (IDOK)
 constexpr int IDC_HOMEPAGE = 1028;
 constexpr int IDC_SUPPORT = 1029;
 
+// ---- Split dialog (template 131) ----
+constexpr int IDD_SPLIT = 131;
+constexpr int IDB_PLAYER_PICTURE = 136; // the picture shown where a video plays
+constexpr int IDC_RANGE_SLIDER = 1022;
+constexpr int IDC_START_TIME = 1025;
+constexpr int IDC_END_TIME = 1026;
+constexpr int IDC_PICTURE = 1032;
+constexpr int IDC_PLAY = 1033;
+constexpr int IDC_MARK = 1034;
+
 // ---- context menu items ----
 constexpr int ID_MENU_ADD = 32771;
 constexpr int ID_MENU_REMOVE = 32772;

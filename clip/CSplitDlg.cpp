@@ -1,0 +1,270 @@
+#include "CSplitDlg.h"
+
+#include "CPicturePanel.h"
+#include "CPreviewPlayer.h"
+#include "CRangeSlider.h"
+#include "CUiThreadCall.h"
+#include "ResourceIds.h"
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/stattext.h>
+#include <wx/timectrl.h>
+
+#include <chrono>
+#include <cstring>
+
+#include "player-picture.xpm"
+
+using namespace ResourceIds;
+
+namespace {
+
+// A control's place in the dialog, in dialog units.
+struct ItemRect {
+    int x;
+    int y;
+    int cx;
+    int cy;
+};
+
+constexpr ItemRect kOk{99, 93, 39, 14};
+constexpr ItemRect kCancel{150, 93, 39, 14};
+constexpr ItemRect kSlider{2, 116, 96, 10};
+constexpr ItemRect kStartLabel{99, 11, 36, 8};
+constexpr ItemRect kEndLabel{99, 29, 34, 8};
+constexpr ItemRect kStartPicker{146, 11, 43, 13};
+constexpr ItemRect kEndPicker{146, 29, 43, 13};
+constexpr ItemRect kPicture{4, 1, 91, 114};
+constexpr ItemRect kPlay{99, 70, 39, 14};
+constexpr ItemRect kMark{150, 70, 39, 14};
+constexpr int kWidthDu = 206;
+constexpr int kHeightDu = 129;
+
+constexpr std::chrono::milliseconds kPollPeriod{100};
+
+wxRect Place(wxWindow& dialog, const ItemRect& r) {
+    return wxRect(dialog.ConvertDialogToPixels(wxPoint(r.x, r.y)),
+                  dialog.ConvertDialogToPixels(wxSize(r.cx, r.cy)));
+}
+
+// Whole seconds of a time, cut towards zero.
+int WholeSeconds(double seconds) {
+    if (!(seconds > -2147483648.0 && seconds < 2147483648.0)) {
+        return 0;
+    }
+    return static_cast<int>(seconds);
+}
+
+} // namespace
+
+CSplitDlg::CSplitDlg(wxWindow* parent, CPreviewPlayer& player)
+    : wxDialog(parent, IDD_SPLIT, "Split", wxDefaultPosition, wxDefaultSize,
+               wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
+      m_player(player) {
+    CreateControls();
+    Bind(wxEVT_BUTTON, &CSplitDlg::OnPlay, this, IDC_PLAY);
+    Bind(wxEVT_BUTTON, &CSplitDlg::OnMark, this, IDC_MARK);
+    Bind(wxEVT_BUTTON, &CSplitDlg::OnOK, this, wxID_OK);
+    Bind(wxEVT_BUTTON, &CSplitDlg::OnCancel, this, wxID_CANCEL);
+    Bind(EVT_RANGE_CHANGED, &CSplitDlg::OnRangeChanged, this, IDC_RANGE_SLIDER);
+    // The title bar's close button cancels, through the same path as Cancel.
+    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) {
+        wxCommandEvent cancel(wxEVT_BUTTON, wxID_CANCEL);
+        OnCancel(cancel);
+    });
+}
+
+CSplitDlg::~CSplitDlg() {
+    // Nothing of the poller may outlive the controls it updates.
+    EndPoller(true);
+}
+
+void CSplitDlg::CreateControls() {
+    SetClientSize(ConvertDialogToPixels(wxSize(kWidthDu, kHeightDu)));
+    auto button = [this](int id, const char* text, const ItemRect& r) {
+        const wxRect place = Place(*this, r);
+        return new wxButton(this, id, text, place.GetPosition(), place.GetSize());
+    };
+    wxButton* ok = button(wxID_OK, "OK", kOk);
+    ok->SetDefault();
+    button(wxID_CANCEL, "Cancel", kCancel);
+    button(IDC_PLAY, "Play", kPlay);
+    m_markButton = button(IDC_MARK, "Pause", kMark);
+
+    wxRect r = Place(*this, kStartLabel);
+    new wxStaticText(this, wxID_ANY, "Start Time", r.GetPosition(), r.GetSize());
+    r = Place(*this, kEndLabel);
+    new wxStaticText(this, wxID_ANY, "End Time", r.GetPosition(), r.GetSize());
+
+    // The fields only show times: what is typed into them is never read.
+    r = Place(*this, kStartPicker);
+    m_startPicker = new wxTimePickerCtrl(this, IDC_START_TIME, SecondsToPickerTime(0),
+                                         r.GetPosition(), r.GetSize());
+    r = Place(*this, kEndPicker);
+    m_endPicker = new wxTimePickerCtrl(this, IDC_END_TIME, SecondsToPickerTime(0), r.GetPosition(),
+                                       r.GetSize());
+
+    r = Place(*this, kPicture);
+    m_picture = new CPicturePanel(this, IDC_PICTURE, wxBitmap(player_picture_xpm), r.GetPosition(),
+                                  r.GetSize());
+    r = Place(*this, kSlider);
+    m_slider = new CRangeSlider(this, IDC_RANGE_SLIDER, r.GetPosition(), r.GetSize());
+}
+
+wxDateTime CSplitDlg::SecondsToPickerTime(int seconds) {
+    wxDateTime time(30, wxDateTime::Sep, 1977, 0, 0, 0);
+    time.Add(wxTimeSpan(seconds / 3600, (seconds % 3600) / 60, seconds % 60));
+    return time;
+}
+
+void CSplitDlg::SetSourcePath(const char* path) {
+    if (!path || !*path) {
+        return;
+    }
+    std::strncpy(m_szSource, path, sizeof m_szSource - 1);
+}
+
+int CSplitDlg::ShowModal() {
+    OnInitDialog();
+    return wxDialog::ShowModal();
+}
+
+void CSplitDlg::OnInitDialog() {
+    m_dRangeMax = m_nDuration;
+    m_slider->SetBounds(m_dRangeMin, m_dRangeMax);
+    m_slider->SetSelection(m_dRangeMin, m_dRangeMax);
+    m_startPicker->SetValue(SecondsToPickerTime(0));
+    m_endPicker->SetValue(SecondsToPickerTime(m_nDuration));
+    if (m_szSource[0] != '\0') {
+        // A video shows its first picture, paused.
+        m_player.Open(m_szSource, m_picture);
+        m_player.Seek(0.0);
+    }
+    m_slider->GetSelection(m_dStart, m_dEnd);
+}
+
+void CSplitDlg::OnPlay(wxCommandEvent&) {
+    if (m_nState != SPLIT_IDLE) {
+        return;
+    }
+    m_nState = SPLIT_MARKING_START;
+    // The poller of an earlier cycle has seen the state leave its loops; it is gone or going.
+    EndPoller(false);
+    m_player.Open(m_szSource, m_picture);
+    m_player.Seek(m_dStart);
+    m_player.Play();
+    m_bPollerRunning = true;
+    m_poller = std::thread([this] { PollPositionThread(); });
+    m_markButton->SetLabel("Mark Start");
+}
+
+void CSplitDlg::OnMark(wxCommandEvent&) {
+    switch (m_nState) {
+    case SPLIT_MARKING_START:
+        m_markButton->SetLabel("Mark End");
+        m_nState = SPLIT_MARKING_END;
+        break;
+    case SPLIT_MARKING_END:
+        m_markButton->SetLabel("Stop");
+        m_nState = SPLIT_MARKED;
+        break;
+    case SPLIT_MARKED:
+        m_nState = SPLIT_IDLE;
+        EndPoller(false);
+        m_player.Close();
+        break;
+    default:
+        break;
+    }
+}
+
+void CSplitDlg::ShowTimes() {
+    m_startPicker->SetValue(SecondsToPickerTime(WholeSeconds(m_dStart)));
+    m_endPicker->SetValue(SecondsToPickerTime(WholeSeconds(m_dEnd)));
+}
+
+void CSplitDlg::OnRangeChanged(wxCommandEvent&) {
+    m_slider->GetSelection(m_dStart, m_dEnd);
+    ShowTimes();
+    if (m_szSource[0] == '\0') {
+        return;
+    }
+    if (m_nState == SPLIT_MARKING_START) {
+        // Playback jumps to the new start and goes on from there.
+        m_player.Seek(m_dStart);
+    } else if (m_nState == SPLIT_MARKING_END) {
+        // The end stays where the user put it.
+        m_bEndLocked = 1;
+    }
+}
+
+void CSplitDlg::FollowPlayback(bool end) {
+    double position = 0.0;
+    const bool known = m_player.GetPosition(&position) == 1;
+    CUiThreadCall::Run(*this, [this, end, known, position] {
+        double& value = end ? m_dEnd : m_dStart;
+        if (known) {
+            value = position;
+        }
+        m_slider->SetSelection(m_dStart, m_dEnd);
+        (end ? m_endPicker : m_startPicker)->SetValue(SecondsToPickerTime(WholeSeconds(value)));
+    });
+    std::unique_lock<std::mutex> lock(m_pollerMutex);
+    m_pollerWake.wait_for(lock, kPollPeriod, [this] { return m_bPollerQuit.load(); });
+}
+
+void CSplitDlg::PollPositionThread() {
+    while (m_nState == SPLIT_MARKING_START && !m_bPollerQuit) {
+        FollowPlayback(false);
+    }
+    while (m_nState == SPLIT_MARKING_END && m_bEndLocked == 0 && !m_bPollerQuit) {
+        FollowPlayback(true);
+    }
+    m_bPollerRunning = false;
+}
+
+void CSplitDlg::EndPoller(bool quit) {
+    if (!m_poller.joinable()) {
+        return;
+    }
+    if (quit) {
+        {
+            std::lock_guard<std::mutex> lock(m_pollerMutex);
+            m_bPollerQuit = true;
+        }
+        m_pollerWake.notify_all();
+    }
+    // The poller may be waiting for the UI thread to carry out its update: keep events flowing
+    // (without user input) until it is done.
+    while (m_bPollerRunning) {
+        if (wxTheApp) {
+            wxTheApp->ProcessPendingEvents();
+        }
+        std::unique_lock<std::mutex> lock(m_pollerMutex);
+        m_pollerWake.wait_for(lock, std::chrono::milliseconds(2));
+    }
+    m_poller.join();
+    m_bPollerQuit = false;
+}
+
+void CSplitDlg::Finish(int result) {
+    EndPoller(true);
+    if (m_nState != SPLIT_IDLE) {
+        m_player.Close();
+    }
+    if (IsModal()) {
+        EndModal(result);
+    } else {
+        SetReturnCode(result);
+        Hide();
+    }
+}
+
+void CSplitDlg::OnOK(wxCommandEvent&) {
+    Finish(wxID_OK);
+}
+
+void CSplitDlg::OnCancel(wxCommandEvent&) {
+    Finish(wxID_CANCEL);
+}
