@@ -8,6 +8,7 @@
 #include "CConverterApp.h"
 #include "CFileDropTarget.h"
 #include "CLinkLabel.h"
+#include "CRangeSlider.h"
 #include "EngineTestSupport.h"
 #include "FileFilter.h"
 #include "MediaProbe.h"
@@ -306,8 +307,7 @@ TEST_F(ConverterWindowTest, TheContextMenuOffersTheListCommands) {
     EXPECT_EQ("&Remove", items[1].first);
     EXPECT_EQ("&Remove All", items[2].first);
     EXPECT_EQ("&Split", items[3].first);
-    EXPECT_TRUE(items[0].second && items[1].second && items[2].second);
-    EXPECT_FALSE(items[3].second) << "choosing a clip is not offered yet";
+    EXPECT_TRUE(items[0].second && items[1].second && items[2].second && items[3].second);
     ASSERT_EQ(2, List().GetItemCount()) << "the right-clicked row was removed";
     EXPECT_EQ(ToneFile("three.wav", 3), Dlg().Slot(1).request.szSourceFile);
 
@@ -321,11 +321,67 @@ TEST_F(ConverterWindowTest, TheContextMenuOffersTheListCommands) {
     RightClick(List(), wxPoint(4, List().GetClientSize().y - 4));
     EXPECT_EQ(1, List().GetItemCount());
 
-    // Split changes nothing.
-    wxCommandEvent split(wxEVT_MENU, MenuItemId(ID_MENU_SPLIT));
-    Dlg().GetEventHandler()->ProcessEvent(split);
+    // Split opens the clip dialog for the selected row; a cancelled one changes nothing.
+    Dlg().menuChoice = MenuItemId(ID_MENU_SPLIT);
+    RightClick(List(), wxPoint(4, List().GetClientSize().y - 4));
+    EXPECT_EQ(1, Dlg().splitDialogs);
     EXPECT_EQ(1, List().GetItemCount());
     EXPECT_EQ("00:00:00", List().GetItemText(0, 3));
+    EXPECT_EQ("00:00:02", List().GetItemText(0, 4));
+}
+
+TEST_F(ConverterWindowTest, SplitNeedsASelectedRow) {
+    wxCommandEvent split(wxEVT_MENU, MenuItemId(ID_MENU_SPLIT));
+    Dlg().GetEventHandler()->ProcessEvent(split);
+    EXPECT_EQ(0, Dlg().splitDialogs) << "an empty list opens nothing";
+    Add({ToneFile("one.wav", 1)});
+    List().SelectItem(-1);
+    Dlg().GetEventHandler()->ProcessEvent(split);
+    EXPECT_EQ(0, Dlg().splitDialogs);
+    EXPECT_EQ(std::vector<std::string>{"There is not selected media file "}, Dlg().BoxTexts());
+    EXPECT_EQ("Info", Dlg().boxes[0].caption);
+}
+
+TEST_F(ConverterWindowTest, ASplitClipIsWhatEncodeConverts) {
+    Add({ToneFile("ten.wav", 10), ToneFile("other.wav", 2)});
+    List().SelectItem(0);
+    Dlg().onSplit = [](CSplitDlg& dialog) {
+        EXPECT_EQ(11, dialog.m_nDuration) << "the probed length, cut to whole seconds";
+        EXPECT_EQ(ToneFile("ten.wav", 10), dialog.m_szSource);
+        dialog.OnInitDialog();
+        // The user drags the thumbs: the slider moves and tells the dialog.
+        dialog.Slider()->SetSelection(2.6, 5.2);
+        wxCommandEvent moved(EVT_RANGE_CHANGED, dialog.Slider()->GetId());
+        moved.SetInt(RANGE_BOTH_CHANGED);
+        moved.SetEventObject(dialog.Slider());
+        dialog.GetEventHandler()->ProcessEvent(moved);
+        wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+        dialog.OnOK(ok);
+        return dialog.GetReturnCode();
+    };
+    wxCommandEvent split(wxEVT_MENU, MenuItemId(ID_MENU_SPLIT));
+    Dlg().GetEventHandler()->ProcessEvent(split);
+    EXPECT_EQ("00:00:02", List().GetItemText(0, 3));
+    EXPECT_EQ("00:00:05", List().GetItemText(0, 4));
+    EXPECT_EQ("00:00:00", List().GetItemText(1, 3)) << "other rows keep their cells";
+
+    // Cancel keeps what the row holds.
+    Dlg().onSplit = [](CSplitDlg& dialog) {
+        dialog.OnInitDialog();
+        wxCommandEvent cancel(wxEVT_BUTTON, wxID_CANCEL);
+        dialog.OnCancel(cancel);
+        return dialog.GetReturnCode();
+    };
+    Dlg().GetEventHandler()->ProcessEvent(split);
+    EXPECT_EQ("00:00:02", List().GetItemText(0, 3));
+    EXPECT_EQ("00:00:05", List().GetItemText(0, 4));
+
+    ClickButton(Dlg(), IDC_ENCODE);
+    ASSERT_TRUE(WaitForBatchEnd());
+    double length = 0;
+    ASSERT_EQ(0, ProbeMediaStreams((m_out + "ten.mp3").c_str(), &length, nullptr, nullptr, nullptr,
+                                   nullptr));
+    EXPECT_NEAR(3.0, length, 0.1);
 }
 
 TEST_F(ConverterWindowTest, ClearEmptiesTheListAndNewRowsStartFresh) {

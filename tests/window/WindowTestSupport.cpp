@@ -90,6 +90,11 @@ void TestConverterDlg::ShowAboutBox() {
     ++aboutBoxes;
 }
 
+int TestConverterDlg::RunSplitDialog(CSplitDlg& dialog) {
+    ++splitDialogs;
+    return onSplit ? onSplit(dialog) : wxID_CANCEL;
+}
+
 bool WaitFor(const std::function<bool()>& done, long timeoutMs) {
     wxStopWatch watch;
     while (!done()) {

@@ -5,6 +5,7 @@
 
 #include "AppPaths.h"
 #include "CConverterDlg.h"
+#include "CSplitDlg.h"
 #include "CompletionActions.h"
 
 #include <wx/image.h>
@@ -59,6 +60,9 @@ public:
     int iconized = 0;
     /// Runs when a box is shown, before it is answered.
     std::function<void(const RecordedBox&)> onBox;
+    /// Plays the user's part in the clip dialog and returns its result (unset: Cancel).
+    std::function<int(CSplitDlg&)> onSplit;
+    int splitDialogs = 0;
 
     void Iconize(bool iconize = true) override;
     /// The texts of the boxes shown so far.
@@ -70,6 +74,7 @@ protected:
     bool ChooseFolder(const wxString& initial, wxString& chosen) override;
     void ShowContextMenu(wxMenu& menu) override;
     void ShowAboutBox() override;
+    int RunSplitDialog(CSplitDlg& dialog) override;
 };
 
 /// Pumps the UI thread's events until done() holds or timeoutMs passes; true when it held.

@@ -1,0 +1,220 @@
+// The clip dialog through its handlers, with the real preview player and range slider on a
+// virtual display, on generated media.
+#include "CPicturePanel.h"
+#include "CPreviewPlayer.h"
+#include "CRangeSlider.h"
+#include "CSplitDlg.h"
+#include "EngineTestSupport.h"
+#include "WindowTestSupport.h"
+
+#include <wx/button.h>
+#include <wx/timectrl.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+/// A video with sound, key frames every half second, made once for the tests.
+const std::string& VideoFile() {
+    static const std::string path = [] {
+        std::string file = SharedMediaFolder() + "clip-video.mp4";
+        MakeMedia(file, {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=20", "-f",
+                         "lavfi", "-i", "sine=duration=20", "-c:v", "mpeg4", "-g", "12", "-c:a",
+                         "aac", "-shortest"});
+        return file;
+    }();
+    return path;
+}
+
+void Click(CSplitDlg& dialog, void (CSplitDlg::*handler)(wxCommandEvent&)) {
+    wxCommandEvent event(wxEVT_BUTTON);
+    (dialog.*handler)(event);
+}
+
+std::string PickerText(wxTimePickerCtrl* picker) {
+    return picker->GetValue().Format("%H:%M:%S").utf8_string();
+}
+
+class SplitDialogTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        m_player.Close();
+        EXPECT_TRUE(WaitFor([] { return wxTopLevelWindows.empty(); }));
+    }
+    /// A dialog shown without a modal loop, its opening steps done.
+    CSplitDlg* Open(int duration, const std::string& source) {
+        auto* dialog = new CSplitDlg(nullptr, m_player);
+        dialog->m_nDuration = duration;
+        dialog->SetSourcePath(source.c_str());
+        dialog->OnInitDialog();
+        dialog->Show();
+        return dialog;
+    }
+    /// Moves the slider as a drag does: the new selection, and the slider's word to the dialog.
+    static void Drag(CSplitDlg& dialog, double left, double right) {
+        dialog.Slider()->SetSelection(left, right);
+        wxCommandEvent moved(EVT_RANGE_CHANGED, dialog.Slider()->GetId());
+        moved.SetInt(RANGE_BOTH_CHANGED);
+        moved.SetEventObject(dialog.Slider());
+        dialog.GetEventHandler()->ProcessEvent(moved);
+    }
+
+    CPreviewPlayer m_player;
+};
+
+TEST_F(SplitDialogTest, OpensOnTheWholeLength) {
+    CSplitDlg* dialog = Open(3725, "");
+    double left = -1, right = -1;
+    dialog->Slider()->GetSelection(left, right);
+    EXPECT_EQ(0.0, left);
+    EXPECT_EQ(3725.0, right);
+    EXPECT_EQ(0.0, dialog->m_dStart);
+    EXPECT_EQ(3725.0, dialog->m_dEnd);
+    EXPECT_EQ("00:00:00", PickerText(dialog->StartPicker()));
+    EXPECT_EQ("01:02:05", PickerText(dialog->EndPicker()));
+    EXPECT_EQ("Pause", dialog->MarkButton()->GetLabel());
+    EXPECT_EQ("Split", dialog->GetTitle());
+    Click(*dialog, &CSplitDlg::OnOK);
+    EXPECT_EQ(wxID_OK, dialog->GetReturnCode());
+    dialog->Destroy();
+}
+
+TEST_F(SplitDialogTest, TimeFieldsShowHoursMinutesAndSecondsOfTheDay) {
+    const struct {
+        int seconds;
+        const char* shown;
+    } cases[] = {{0, "00:00:00"}, {12, "00:00:12"}, {3725, "01:02:05"}, {90061, "01:01:01"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.shown, CSplitDlg::SecondsToPickerTime(c.seconds).Format("%H:%M:%S"))
+            << c.seconds;
+    }
+}
+
+TEST_F(SplitDialogTest, TheMarkingButtonWalksItsStates) {
+    CSplitDlg* dialog = Open(20, "");
+    Click(*dialog, &CSplitDlg::OnMark); // "Pause" before "Play" does nothing
+    EXPECT_EQ(SPLIT_IDLE, dialog->m_nState.load());
+    EXPECT_EQ("Pause", dialog->MarkButton()->GetLabel());
+    const struct {
+        void (CSplitDlg::*handler)(wxCommandEvent&);
+        int state;
+        const char* caption;
+    } steps[] = {
+        {&CSplitDlg::OnPlay, SPLIT_MARKING_START, "Mark Start"},
+        {&CSplitDlg::OnPlay, SPLIT_MARKING_START, "Mark Start"}, // Play while marking: nothing
+        {&CSplitDlg::OnMark, SPLIT_MARKING_END, "Mark End"},
+        {&CSplitDlg::OnMark, SPLIT_MARKED, "Stop"},
+        {&CSplitDlg::OnMark, SPLIT_IDLE, "Stop"},
+        {&CSplitDlg::OnPlay, SPLIT_MARKING_START, "Mark Start"},
+    };
+    for (const auto& step : steps) {
+        Click(*dialog, step.handler);
+        EXPECT_EQ(step.state, dialog->m_nState.load()) << step.caption;
+        EXPECT_EQ(step.caption, dialog->MarkButton()->GetLabel());
+    }
+    Click(*dialog, &CSplitDlg::OnCancel);
+    EXPECT_FALSE(dialog->PollerRunning());
+    EXPECT_EQ(wxID_CANCEL, dialog->GetReturnCode());
+    dialog->Destroy();
+}
+
+TEST_F(SplitDialogTest, AFullMarkingCycleFollowsPlayback) {
+    CSplitDlg* dialog = Open(20, VideoFile());
+    Click(*dialog, &CSplitDlg::OnPlay);
+    ASSERT_TRUE(WaitFor([&] { return dialog->m_dStart >= 1.0; }, 15000))
+        << "the start follows playback";
+    Click(*dialog, &CSplitDlg::OnMark);
+    const double start = dialog->m_dStart;
+    ASSERT_TRUE(
+        WaitFor([&] { return dialog->m_dEnd >= start + 1.0 && dialog->m_dEnd < 20; }, 15000))
+        << "the end follows playback from the start on";
+    EXPECT_EQ(start, dialog->m_dStart) << "the start stays where it was marked";
+    Click(*dialog, &CSplitDlg::OnMark);
+    ASSERT_TRUE(WaitFor([&] { return !dialog->PollerRunning(); }, 2000));
+    const double end = dialog->m_dEnd;
+    double left = 0, right = 0;
+    dialog->Slider()->GetSelection(left, right);
+    EXPECT_EQ(start, left);
+    EXPECT_EQ(end, right);
+    EXPECT_EQ(CSplitDlg::SecondsToPickerTime(static_cast<int>(end)).Format("%H:%M:%S"),
+              PickerText(dialog->EndPicker()));
+    Click(*dialog, &CSplitDlg::OnMark); // "Stop"
+    Click(*dialog, &CSplitDlg::OnOK);
+    EXPECT_EQ(start, dialog->m_dStart);
+    EXPECT_EQ(end, dialog->m_dEnd);
+    dialog->Destroy();
+}
+
+TEST_F(SplitDialogTest, MovingTheSliderWhileMarking) {
+    CSplitDlg* dialog = Open(20, VideoFile());
+    Click(*dialog, &CSplitDlg::OnPlay);
+    ASSERT_TRUE(WaitFor([&] { return dialog->m_dStart > 0.2; }, 15000));
+    // While the start follows, a new start makes playback jump there.
+    Drag(*dialog, 10.0, 20.0);
+    ASSERT_TRUE(WaitFor([&] { return dialog->m_dStart >= 9.0 && dialog->m_dStart < 19.0; }, 15000))
+        << "playback went on from the new start";
+    Click(*dialog, &CSplitDlg::OnMark);
+    ASSERT_TRUE(WaitFor([&] { return dialog->m_dEnd < 19.0; }, 15000)) << "the end follows";
+    // While the end follows, moving the slider keeps the end where the user put it.
+    Drag(*dialog, dialog->m_dStart, 18.0);
+    EXPECT_EQ(1, dialog->m_bEndLocked.load());
+    ASSERT_TRUE(WaitFor([&] { return !dialog->PollerRunning(); }, 2000));
+    EXPECT_EQ(18.0, dialog->m_dEnd);
+    Click(*dialog, &CSplitDlg::OnCancel);
+    dialog->Destroy();
+}
+
+TEST_F(SplitDialogTest, OkAndCancelWhilePollingEndTheDialogCleanly) {
+    for (int round = 0; round < 12; ++round) {
+        CSplitDlg* dialog = Open(20, VideoFile());
+        Click(*dialog, &CSplitDlg::OnPlay);
+        if (round % 3 == 1) {
+            Click(*dialog, &CSplitDlg::OnMark); // the end follows
+        }
+        ASSERT_TRUE(WaitFor([&] { return dialog->PollerRunning(); }, 2000));
+        WaitFor([] { return false; }, 50 * (round % 4)); // at various points of a poll
+        wxStopWatch watch;
+        Click(*dialog, round % 2 == 0 ? &CSplitDlg::OnOK : &CSplitDlg::OnCancel);
+        EXPECT_LT(watch.Time(), 2000) << "round " << round;
+        EXPECT_FALSE(dialog->PollerRunning()) << "round " << round;
+        dialog->Destroy();
+        ASSERT_TRUE(WaitFor([] { return wxTopLevelWindows.empty(); }));
+    }
+}
+
+TEST_F(SplitDialogTest, PictureOfTheDialogShowingTheVideo) {
+    CSplitDlg* dialog = Open(20, VideoFile());
+    dialog->Raise();
+    // The first picture of the video covers the player picture in the picture area.
+    const wxColour own(0xDD, 0xE6, 0xEF); // the picture's background
+    wxImage area;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            area = GrabClientArea(*dialog->Picture());
+            const wxPoint corner(3, 3);
+            return area.IsOk() &&
+                   wxColour(area.GetRed(corner.x, corner.y), area.GetGreen(corner.x, corner.y),
+                            area.GetBlue(corner.x, corner.y)) != own;
+        },
+        10000))
+        << "the video's first picture was drawn into the picture area";
+    wxImage whole = GrabClientArea(*dialog);
+    ASSERT_TRUE(whole.IsOk());
+    EXPECT_TRUE(whole.SaveFile(QEL_WINDOW_PICTURES "/split-dialog.png", wxBITMAP_TYPE_PNG));
+    m_player.Close();
+    dialog->Picture()->Refresh();
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            area = GrabClientArea(*dialog->Picture());
+            return area.IsOk() &&
+                   wxColour(area.GetRed(3, 3), area.GetGreen(3, 3), area.GetBlue(3, 3)) == own;
+        },
+        5000))
+        << "after Close the area shows its own picture again";
+    Click(*dialog, &CSplitDlg::OnCancel);
+    dialog->Destroy();
+}
+
+} // namespace
