@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RangeSliderGeometry.h"
+
 #include <wx/control.h>
 #include <wx/event.h>
 
@@ -18,6 +20,7 @@ wxDECLARE_EVENT(EVT_RANGE_CHANGED, wxCommandEvent);
 class CRangeSlider : public wxControl {
 public:
     CRangeSlider() = default;
+    ~CRangeSlider() override;
     CRangeSlider(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
                  const wxSize& size = wxDefaultSize, long style = 0);
     bool Create(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
@@ -31,7 +34,47 @@ public:
     double GetMin() const { return m_dMin; }
     double GetMax() const { return m_dMax; }
 
-    // (the implementation adds its drawing, mouse and key handling here)
+    /// Paints the whole control for a client rectangle into dc (geometry from the rectangle's
+    /// size, drawn from its top-left corner).
+    void Draw(wxDC& dc, const wxRect& client) const;
+    /// Paints the part clipBox of the control through a drawing buffer onto target.
+    void PaintTo(wxDC& target, const wxRect& clipBox) const;
+
+    /// The layout of the current state over the current client area.
+    RangeSliderGeometry::Layout GetLayout() const;
+    /// The part being dragged, or kNoPart.
+    RangeSliderGeometry::Part GetDragPart() const {
+        return m_bDragging ? m_nDragPart : RangeSliderGeometry::kNoPart;
+    }
+
+protected:
+    wxSize DoGetBestClientSize() const override;
+    /// The control draws its own outline.
+    wxBorder GetDefaultBorder() const override { return wxBORDER_NONE; }
+
+private:
+    RangeSliderGeometry::Values GetValues() const;
+    // Stores new ends; repaints when they differ from the old ones.
+    void StoreSelection(double left, double right);
+    void ClampSelection();
+    void Notify(int code);
+    void RefreshIfShown();
+    void EndDrag();
+
+    void OnPaint(wxPaintEvent& event);
+    void OnLeftDown(wxMouseEvent& event);
+    void OnMotion(wxMouseEvent& event);
+    void OnLeftUp(wxMouseEvent& event);
+    void OnCaptureLost(wxMouseCaptureLostEvent& event);
+    void OnKeyDown(wxKeyEvent& event);
+    void OnFocus(wxFocusEvent& event);
+
+    bool m_bDragging = false;
+    RangeSliderGeometry::Part m_nDragPart = RangeSliderGeometry::kNoPart;
+    wxPoint m_ptGrabOffset;
+    bool m_bFocused = false;
+
+    wxDECLARE_DYNAMIC_CLASS(CRangeSlider);
 
 protected:
     double m_dMin = 0.0;
