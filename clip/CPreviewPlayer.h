@@ -1,8 +1,10 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
 
+class CGstPlayback;
 class wxWindow;
 
 /// Plays one media file for the clip dialog: the picture scaled into a host window's client
@@ -34,7 +36,8 @@ public:
     const std::string& Path() const { return m_path; }
 
 private:
-    class Graph; // the playback back end
-    std::unique_ptr<Graph> m_graph;
+    std::unique_ptr<CGstPlayback> m_graph; // the open file's playback; null when closed
+    // Guards m_graph against Open and Close while another thread reads the position.
+    mutable std::mutex m_graphMutex;
     std::string m_path;
 };

@@ -7,12 +7,12 @@ PACKAGES=(
     # build
     build-essential cmake ninja-build pkg-config clang-format
     # window toolkit (GTK 3), with its media and html parts
-    libwxgtk3.2-dev libwxgtk-media3.2-dev libx11-dev
+    libwxgtk3.2-dev libwxgtk-media3.2-dev libx11-dev libgtk-3-dev
     # encoder and probe
     libavformat-dev libavcodec-dev libavfilter-dev libavutil-dev libswresample-dev
     # preview playback
     libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
-    gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
+    gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav gstreamer1.0-x
     # the end of a batch: the power-off request (gdbus), opening the output folder (xdg-open)
     libglib2.0-bin xdg-utils
     # tests and benchmarks

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <wx/window.h>
+// After the window header: on its own it misses the standard type traits it uses.
+#include <wx/weakref.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+
+struct _GstElement;
+
+/// One GStreamer playbin behind the preview player: the picture drawn into a host window's
+/// native X11 window, scaled into its client area; the sound on the default output, or
+/// discarded in real time where no sound device answers. Every wait is bounded and every
+/// failure only makes later calls fail. GetPosition may be called from any thread; the rest
+/// from the UI thread.
+class CGstPlayback {
+public:
+    CGstPlayback() = default;
+    /// Stops and releases the pipeline; a host that showed a picture is repainted.
+    ~CGstPlayback();
+    CGstPlayback(const CGstPlayback&) = delete;
+    CGstPlayback& operator=(const CGstPlayback&) = delete;
+
+    /// Builds the pipeline for `path` (null host: no picture) and waits, bounded, for it to
+    /// pause on the first picture. false when the file cannot be played.
+    bool Open(const std::string& path, wxWindow* host);
+    /// Flushing seek to the key frame at or before `seconds`; waits, bounded, for the new
+    /// picture.
+    bool Seek(double seconds);
+    bool Run();
+    /// The playback time in seconds, written only on success.
+    bool GetPosition(double* seconds) const;
+
+private:
+    struct BusWatch; // the bus's synchronous handler, on the pipeline's threads
+    void OnHostDestroy(wxWindowDestroyEvent& event);
+    void OnHostPaint(wxPaintEvent& event);
+    bool Usable() const { return m_pipeline != nullptr && !m_failed.load(); }
+    void Release();
+
+    _GstElement* m_pipeline = nullptr;
+    wxWeakRef<wxWindow> m_host;                // set while a picture may be drawn into it
+    std::shared_ptr<_GstElement> m_windowSink; // the sink drawing into the host
+    std::atomic<bool> m_failed{false};
+    // While a flushing seek is under way the pipeline has no position of its own to tell;
+    // a read then answers with the place being sought (nanoseconds).
+    std::atomic<bool> m_seeking{false};
+    std::atomic<long long> m_seekTarget{0};
+    // Bus messages arrive on the pipeline's own threads; Open waits on them.
+    std::mutex m_busMutex;
+    std::condition_variable m_busChanged;
+    bool m_prerolled = false;
+};
