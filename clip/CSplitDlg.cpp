@@ -3,13 +3,13 @@
 #include "CPicturePanel.h"
 #include "CPreviewPlayer.h"
 #include "CRangeSlider.h"
+#include "CTimeField.h"
 #include "CUiThreadCall.h"
 #include "ResourceIds.h"
 
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/stattext.h>
-#include <wx/timectrl.h>
 
 #include <chrono>
 #include <cstring>
@@ -99,11 +99,11 @@ void CSplitDlg::CreateControls() {
 
     // The fields only show times: what is typed into them is never read.
     r = Place(*this, kStartPicker);
-    m_startPicker = new wxTimePickerCtrl(this, IDC_START_TIME, SecondsToPickerTime(0),
-                                         r.GetPosition(), r.GetSize());
+    m_startPicker =
+        new CTimeField(this, IDC_START_TIME, SecondsToPickerTime(0), r.GetPosition(), r.GetSize());
     r = Place(*this, kEndPicker);
-    m_endPicker = new wxTimePickerCtrl(this, IDC_END_TIME, SecondsToPickerTime(0), r.GetPosition(),
-                                       r.GetSize());
+    m_endPicker =
+        new CTimeField(this, IDC_END_TIME, SecondsToPickerTime(0), r.GetPosition(), r.GetSize());
 
     r = Place(*this, kPicture);
     m_picture = new CPicturePanel(this, IDC_PICTURE, wxBitmap(player_picture_xpm), r.GetPosition(),
@@ -134,8 +134,8 @@ void CSplitDlg::OnInitDialog() {
     m_dRangeMax = m_nDuration;
     m_slider->SetBounds(m_dRangeMin, m_dRangeMax);
     m_slider->SetSelection(m_dRangeMin, m_dRangeMax);
-    m_startPicker->SetValue(SecondsToPickerTime(0));
-    m_endPicker->SetValue(SecondsToPickerTime(m_nDuration));
+    m_startPicker->SetTime(SecondsToPickerTime(0));
+    m_endPicker->SetTime(SecondsToPickerTime(m_nDuration));
     if (m_szSource[0] != '\0') {
         // A video shows its first picture, paused.
         m_player.Open(m_szSource, m_picture);
@@ -180,8 +180,8 @@ void CSplitDlg::OnMark(wxCommandEvent&) {
 }
 
 void CSplitDlg::ShowTimes() {
-    m_startPicker->SetValue(SecondsToPickerTime(WholeSeconds(m_dStart)));
-    m_endPicker->SetValue(SecondsToPickerTime(WholeSeconds(m_dEnd)));
+    m_startPicker->SetTime(SecondsToPickerTime(WholeSeconds(m_dStart)));
+    m_endPicker->SetTime(SecondsToPickerTime(WholeSeconds(m_dEnd)));
 }
 
 void CSplitDlg::OnRangeChanged(wxCommandEvent&) {
@@ -208,7 +208,7 @@ void CSplitDlg::FollowPlayback(bool end) {
             value = position;
         }
         m_slider->SetSelection(m_dStart, m_dEnd);
-        (end ? m_endPicker : m_startPicker)->SetValue(SecondsToPickerTime(WholeSeconds(value)));
+        (end ? m_endPicker : m_startPicker)->SetTime(SecondsToPickerTime(WholeSeconds(value)));
     });
     std::unique_lock<std::mutex> lock(m_pollerMutex);
     m_pollerWake.wait_for(lock, kPollPeriod, [this] { return m_bPollerQuit.load(); });

@@ -13,7 +13,7 @@ class CPicturePanel;
 class CPreviewPlayer;
 class CRangeSlider;
 class wxButton;
-class wxTimePickerCtrl;
+class CTimeField;
 
 // The marking states of the clip dialog.
 constexpr int SPLIT_IDLE = 0;
@@ -62,8 +62,8 @@ public:
     void OnCancel(wxCommandEvent& event);
 
     CRangeSlider* Slider() const { return m_slider; }
-    wxTimePickerCtrl* StartPicker() const { return m_startPicker; }
-    wxTimePickerCtrl* EndPicker() const { return m_endPicker; }
+    CTimeField* StartPicker() const { return m_startPicker; }
+    CTimeField* EndPicker() const { return m_endPicker; }
     wxButton* MarkButton() const { return m_markButton; }
     CPicturePanel* Picture() const { return m_picture; }
     /// True while a position poller runs.
@@ -86,8 +86,8 @@ private:
     CPreviewPlayer& m_player;
     CPicturePanel* m_picture = nullptr;
     CRangeSlider* m_slider = nullptr;
-    wxTimePickerCtrl* m_startPicker = nullptr;
-    wxTimePickerCtrl* m_endPicker = nullptr;
+    CTimeField* m_startPicker = nullptr;
+    CTimeField* m_endPicker = nullptr;
     wxButton* m_markButton = nullptr;
 
     std::thread m_poller;

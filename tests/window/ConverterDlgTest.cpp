@@ -335,10 +335,16 @@ TEST_F(ConverterWindowTest, SplitNeedsASelectedRow) {
     Dlg().GetEventHandler()->ProcessEvent(split);
     EXPECT_EQ(0, Dlg().splitDialogs) << "an empty list opens nothing";
     Add({ToneFile("one.wav", 1)});
-    List().SelectItem(-1);
+    // A click below the rows clears the selection.
+    wxMouseEvent click(wxEVT_LEFT_DOWN);
+    click.SetEventObject(&List());
+    click.SetPosition(wxPoint(20, List().GetClientSize().y - 5));
+    List().GetEventHandler()->ProcessEvent(click);
+    ASSERT_EQ(-1, List().GetSelectedItem());
     Dlg().GetEventHandler()->ProcessEvent(split);
     EXPECT_EQ(0, Dlg().splitDialogs);
     EXPECT_EQ(std::vector<std::string>{"There is not selected media file "}, Dlg().BoxTexts());
+    ASSERT_EQ(1u, Dlg().boxes.size());
     EXPECT_EQ("Info", Dlg().boxes[0].caption);
 }
 

@@ -4,14 +4,17 @@
 #include "CPreviewPlayer.h"
 #include "CRangeSlider.h"
 #include "CSplitDlg.h"
+#include "CTimeField.h"
 #include "EngineTestSupport.h"
 #include "WindowTestSupport.h"
 
 #include <wx/button.h>
-#include <wx/timectrl.h>
+#include <wx/settings.h>
+#include <wx/stopwatch.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -33,8 +36,9 @@ void Click(CSplitDlg& dialog, void (CSplitDlg::*handler)(wxCommandEvent&)) {
     (dialog.*handler)(event);
 }
 
-std::string PickerText(wxTimePickerCtrl* picker) {
-    return picker->GetValue().Format("%H:%M:%S").utf8_string();
+std::string PickerText(CTimeField* field) {
+    EXPECT_EQ(field->GetValue(), field->GetTime().Format("%H:%M:%S")) << "what the field shows";
+    return field->GetValue().utf8_string();
 }
 
 class SplitDialogTest : public ::testing::Test {
@@ -184,32 +188,59 @@ TEST_F(SplitDialogTest, OkAndCancelWhilePollingEndTheDialogCleanly) {
     }
 }
 
+/// How much of a picture is strongly coloured (the test video's bars), as a share of its pixels.
+double ColouredShare(const wxImage& picture) {
+    long coloured = 0;
+    for (int y = 0; y < picture.GetHeight(); ++y) {
+        for (int x = 0; x < picture.GetWidth(); ++x) {
+            const int r = picture.GetRed(x, y), g = picture.GetGreen(x, y),
+                      b = picture.GetBlue(x, y);
+            if (std::max({r, g, b}) - std::min({r, g, b}) > 100) {
+                ++coloured;
+            }
+        }
+    }
+    return static_cast<double>(coloured) / (picture.GetWidth() * picture.GetHeight());
+}
+
+bool ShowsColour(const wxImage& picture, const wxColour& colour) {
+    for (int y = 0; y < picture.GetHeight(); ++y) {
+        for (int x = 0; x < picture.GetWidth(); ++x) {
+            if (picture.GetRed(x, y) == colour.Red() && picture.GetGreen(x, y) == colour.Green() &&
+                picture.GetBlue(x, y) == colour.Blue()) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 TEST_F(SplitDialogTest, PictureOfTheDialogShowingTheVideo) {
     CSplitDlg* dialog = Open(20, VideoFile());
     dialog->Raise();
-    // The first picture of the video covers the player picture in the picture area.
-    const wxColour own(0xDD, 0xE6, 0xEF); // the picture's background
-    wxImage area;
+    // The video's first picture fills the picture area; the rest of the dialog is drawn.
+    const wxColour face = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
+    wxImage whole;
     ASSERT_TRUE(WaitFor(
         [&] {
-            area = GrabClientArea(*dialog->Picture());
-            const wxPoint corner(3, 3);
-            return area.IsOk() &&
-                   wxColour(area.GetRed(corner.x, corner.y), area.GetGreen(corner.x, corner.y),
-                            area.GetBlue(corner.x, corner.y)) != own;
+            const wxImage area = GrabClientArea(*dialog->Picture());
+            whole = GrabClientArea(*dialog);
+            return area.IsOk() && whole.IsOk() && ColouredShare(area) > 0.3 &&
+                   ShowsColour(whole, face);
         },
         10000))
-        << "the video's first picture was drawn into the picture area";
-    wxImage whole = GrabClientArea(*dialog);
-    ASSERT_TRUE(whole.IsOk());
+        << "the video's first picture was drawn into the picture area of the drawn dialog";
     EXPECT_TRUE(whole.SaveFile(QEL_WINDOW_PICTURES "/split-dialog.png", wxBITMAP_TYPE_PNG));
+
+    // Closed, the player leaves the area to its own picture: the player with earphones.
     m_player.Close();
-    dialog->Picture()->Refresh();
+    const wxColour background(0xDD, 0xE6, 0xEF);
+    const wxColour body(0x3A, 0x3F, 0x47);
     EXPECT_TRUE(WaitFor(
         [&] {
-            area = GrabClientArea(*dialog->Picture());
-            return area.IsOk() &&
-                   wxColour(area.GetRed(3, 3), area.GetGreen(3, 3), area.GetBlue(3, 3)) == own;
+            const wxImage area = GrabClientArea(*dialog->Picture());
+            return area.IsOk() && ColouredShare(area) < 0.05 && ShowsColour(area, background) &&
+                   ShowsColour(area, body);
         },
         5000))
         << "after Close the area shows its own picture again";
