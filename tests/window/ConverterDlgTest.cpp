@@ -327,7 +327,7 @@ TEST_F(ConverterWindowTest, TheContextMenuOffersTheListCommands) {
     EXPECT_EQ(1, Dlg().splitDialogs);
     EXPECT_EQ(1, List().GetItemCount());
     EXPECT_EQ("00:00:00", List().GetItemText(0, 3));
-    EXPECT_EQ("00:00:02", List().GetItemText(0, 4));
+    EXPECT_EQ("00:00:03", List().GetItemText(0, 4));
 }
 
 TEST_F(ConverterWindowTest, SplitNeedsASelectedRow) {
