@@ -80,6 +80,21 @@ TEST_F(SplitDialogTest, OpensOnTheWholeLength) {
     EXPECT_EQ("01:02:05", PickerText(dialog->EndPicker()));
     EXPECT_EQ("Pause", dialog->MarkButton()->GetLabel());
     EXPECT_EQ("Split", dialog->GetTitle());
+    // The layout in dialog units.
+    EXPECT_EQ(dialog->ConvertDialogToPixels(wxSize(206, 129)), dialog->GetClientSize());
+    const struct {
+        wxWindow* control;
+        wxRect units;
+    } places[] = {
+        {dialog->Slider(), {2, 116, 96, 10}},       {dialog->Picture(), {4, 1, 91, 114}},
+        {dialog->StartPicker(), {146, 11, 43, 13}}, {dialog->EndPicker(), {146, 29, 43, 13}},
+        {dialog->MarkButton(), {150, 70, 39, 14}},  {dialog->FindWindow(wxID_OK), {99, 93, 39, 14}},
+    };
+    for (const auto& place : places) {
+        const wxRect expected(dialog->ConvertDialogToPixels(place.units.GetPosition()),
+                              dialog->ConvertDialogToPixels(place.units.GetSize()));
+        EXPECT_EQ(expected, place.control->GetRect()) << place.control->GetName();
+    }
     Click(*dialog, &CSplitDlg::OnOK);
     EXPECT_EQ(wxID_OK, dialog->GetReturnCode());
     dialog->Destroy();
