@@ -6,6 +6,8 @@
 #include "ScopedEnvironment.h"
 #include "TestFolder.h"
 
+#include "ProcessWatch.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -22,28 +24,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Polls a condition until it holds or the time is up.
-bool Eventually(const std::function<bool()>& holds, std::chrono::milliseconds limit) {
-    const auto deadline = Clock::now() + limit;
-    while (!holds()) {
-        if (Clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
-// The state letter of a process (R, S, Z...), or '\0' when no such process exists.
-char ProcessState(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) {
-        return '\0';
-    }
-    const size_t name = line.rfind(')');
-    return name == std::string::npos || name + 2 >= line.size() ? '\0' : line[name + 2];
-}
-
 // One line per argument, after the count: what a fake program was called with.
 std::string ArgumentLines(const std::vector<std::string>& args) {
     std::string text = std::to_string(args.size()) + "\n";

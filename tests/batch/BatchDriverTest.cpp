@@ -155,12 +155,6 @@ protected:
     }
     int Run() { return m_driver.RunBatch(m_slots, m_rows); }
     std::string Out(const std::string& name) { return m_dir.Path() + "out/" + name; }
-    static double LengthOf(const std::string& path) {
-        double length = 0;
-        EXPECT_EQ(0, ProbeMediaStreams(path.c_str(), &length, nullptr, nullptr, nullptr, nullptr))
-            << path;
-        return length;
-    }
 
     TempDir m_dir;
     TempDir m_app;
@@ -188,7 +182,7 @@ TEST_F(BatchDriverTest, ConvertsEveryRowThenFinishes) {
     EXPECT_EQ(1, Run());
     EXPECT_EQ(cwd, fs::current_path().string()) << "the batch changed the current folder";
     for (const char* name : {"tone.mp3", "a.mp3", "README.mp3"}) {
-        EXPECT_NEAR(2.0, LengthOf(Out(name)), 0.1) << name;
+        EXPECT_NEAR(2.0, MediaLength(Out(name)), 0.1) << name;
     }
     for (int row = 0; row < 3; ++row) {
         EXPECT_EQ(1, m_slots[row].bDone) << row;
@@ -214,9 +208,9 @@ TEST_F(BatchDriverTest, NeverOverwritesASourceOrAnOutputOfTheSameBatch) {
     Add(same);
     std::string sourceBytes = ReadFile(same);
     EXPECT_EQ(1, Run());
-    EXPECT_NEAR(2.0, LengthOf(m_dir.File("a.mp3")), 0.1);
-    EXPECT_NEAR(3.0, LengthOf(m_dir.File("a (2).mp3")), 0.1);
-    EXPECT_NEAR(1.0, LengthOf(m_dir.File("x (2).mp3")), 0.1);
+    EXPECT_NEAR(2.0, MediaLength(m_dir.File("a.mp3")), 0.1);
+    EXPECT_NEAR(3.0, MediaLength(m_dir.File("a (2).mp3")), 0.1);
+    EXPECT_NEAR(1.0, MediaLength(m_dir.File("x (2).mp3")), 0.1);
     EXPECT_EQ(sourceBytes, ReadFile(same));
     // The row's request carries the name it was given.
     EXPECT_STREQ((m_dir.Path() + "/a (2).mp3").c_str(), m_slots[1].request.szOutputFile);
@@ -306,7 +300,7 @@ TEST_F(BatchDriverTest, StoppedRowIsConvertedAgainByTheNextBatch) {
     m_host.cells[0][4] = "00:00:02";
     EXPECT_EQ(1, Run());
     EXPECT_EQ(1, m_slots[0].bDone);
-    EXPECT_NEAR(2.0, LengthOf(Out("long.mp3")), 0.1);
+    EXPECT_NEAR(2.0, MediaLength(Out("long.mp3")), 0.1);
 }
 
 TEST_F(BatchDriverTest, StopBetweenTwoRowsStartsNoFurtherRow) {

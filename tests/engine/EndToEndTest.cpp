@@ -65,12 +65,6 @@ protected:
                       m_dir.File(kScriptFileName).c_str());
         return request;
     }
-    static double LengthOf(const std::string& path) {
-        double length = 0;
-        EXPECT_EQ(0, ProbeMediaStreams(path.c_str(), &length, nullptr, nullptr, nullptr, nullptr))
-            << path;
-        return length;
-    }
 
     TempDir m_dir;
     Engine m_engine;
@@ -143,7 +137,7 @@ TEST_F(EndToEndTest, FileShorterThanASecondIsAddedAndConverted) {
     ConvertRequest request = Added(source, TARGET_MP3);
     EXPECT_EQ(2.0, request.dDuration); // reported as one second, plus the probe's extra second
     ASSERT_EQ(1, m_control.bDoConvert(&request));
-    EXPECT_NEAR(0.4, LengthOf(request.szOutputFile), 0.06);
+    EXPECT_NEAR(0.4, MediaLength(request.szOutputFile), 0.06);
 }
 
 TEST_F(EndToEndTest, RefusedReconversionIsAFailureAndKeepsTheEarlierFile) {
@@ -197,7 +191,7 @@ TEST_F(EndToEndTest, TwoEnginesConvertAtOnceEachWithItsOwnProgressStopAndResult)
 
     EXPECT_EQ(RunOutcome::Converted, other.control.LastRunOutcome());
     EXPECT_EQ(100, other.progress.Values().back());
-    EXPECT_NEAR(30.0, LengthOf(converted.szOutputFile), 0.2);
+    EXPECT_NEAR(30.0, MediaLength(converted.szOutputFile), 0.2);
 
     // The shared trace holds both command lines, and every progress line whole on a line of
     // its own.

@@ -3,6 +3,7 @@
 #include "AppFolder.h"
 #include "CEncoderCntl.h"
 #include "ChildProcess.h"
+#include "MediaProbe.h"
 
 #include <cerrno>
 #include <chrono>
@@ -166,4 +167,10 @@ void ProgressRecorder::Callback(int percent, void* user) {
 std::vector<int> ProgressRecorder::Values() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_values;
+}
+
+double MediaLength(const std::string& path) {
+    double length = 0;
+    ProbeMediaStreams(path.c_str(), &length, nullptr, nullptr, nullptr, nullptr);
+    return length;
 }

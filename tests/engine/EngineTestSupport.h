@@ -65,6 +65,9 @@ int RunProgram(const std::vector<std::string>& argv);
 /// inputs and the output. Returns true when the file was made.
 bool MakeMedia(const std::string& path, const std::vector<std::string>& arguments);
 
+/// The length in seconds the first probe stage measures for a media file (0 when it cannot).
+double MediaLength(const std::string& path);
+
 /// The folder of the test program, where the build puts every executable.
 std::string BinFolder();
 

@@ -4,6 +4,8 @@
 
 #include "DesktopWebHandler.h"
 
+#include "ProcessWatch.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -215,28 +217,6 @@ private:
 };
 
 // Polls a condition until it holds or the time is up.
-bool Eventually(const std::function<bool()>& holds, std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!holds()) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
-// The state letter of a process (R, S, Z...), or '\0' when no such process exists.
-char ProcessState(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) {
-        return '\0';
-    }
-    const size_t name = line.rfind(')');
-    return name == std::string::npos || name + 2 >= line.size() ? '\0' : line[name + 2];
-}
-
 using DesktopEntryTest = DesktopFolder;
 
 TEST_F(DesktopEntryTest, ReadsTheExecLineOfADesktopEntry) {
