@@ -109,10 +109,13 @@ std::string CBatchDriver::ChooseOutputPath(const FileSlot* slots, int nRows,
     // The separator is added even after a folder that ends in one; the doubled one is harmless.
     const std::string stem = outputDir + "/" + base;
     std::string candidate = stem;
-    for (int number = 2; taken.count(Canonical(candidate + extension)) != 0; ++number) {
+    for (int number = 2;; ++number) {
+        const std::string file = Canonical(candidate + extension);
+        if (taken.count(file) == 0 && (!m_config.reserveOutput || m_config.reserveOutput(file))) {
+            return candidate;
+        }
         candidate = stem + " (" + std::to_string(number) + ")";
     }
-    return candidate;
 }
 
 int CBatchDriver::RunBatch(FileSlot* slots, int nRows) {

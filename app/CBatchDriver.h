@@ -4,6 +4,7 @@
 #include "FileSlot.h"
 
 #include <atomic>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -21,6 +22,10 @@ public:
         std::string scriptPath;   // the input script this driver's engine writes
         std::string tracePath;    // the trace file the failure message names
         std::string supportEmail; // the address the failure message names
+        /// Optional, for drivers converting side by side: claims an output file (its canonical
+        /// path, extension included) for this driver; false when another driver has it already.
+        /// It may be called from several threads at once.
+        std::function<bool(const std::string& outputFile)> reserveOutput;
     };
 
     /// The engine must have been created with OnProgress as its progress callback and this

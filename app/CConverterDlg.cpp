@@ -148,7 +148,7 @@ CConverterDlg::CConverterDlg(const AppPaths& paths, CompletionActions& actions)
       m_paths(paths), m_settings(paths.settingsFile),
       m_encoderCntl({m_traceOutlet, m_eventLogOutlet}),
       m_driver(m_encoderCntl, *this, actions,
-               CBatchDriver::Config{paths.scriptFile, paths.traceFile, kSupportEmail}) {
+               CBatchDriver::Config{paths.scriptFile, paths.traceFile, kSupportEmail, {}}) {
     CreateControls();
     OnInitDialog();
 }

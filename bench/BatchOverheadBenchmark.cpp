@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
     std::snprintf(end, sizeof end, "00:00:%02d", seconds + 1);
     host.m_end = end;
     NoActions actions;
-    CBatchDriver driver(engine, host, actions, {(dir / "qel.avs").string(), "", ""});
+    CBatchDriver driver(engine, host, actions, {(dir / "qel.avs").string(), "", "", {}});
     EncoderSetup setup{};
     setup.bScriptEnabled = 1;
     setup.pfnProgress = CBatchDriver::OnProgress;

@@ -165,7 +165,7 @@ protected:
     CBatchDriver m_driver{m_engine,
                           m_host,
                           m_actions,
-                          {m_app.File("qel.avs"), "/trace/qel.dbg", "support@example.org"}};
+                          {m_app.File("qel.avs"), "/trace/qel.dbg", "support@example.org", {}}};
     FileSlot m_slots[MAX_MEDIA_FILES] = {};
     int m_rows = 0;
 };
@@ -214,6 +214,27 @@ TEST_F(BatchDriverTest, NeverOverwritesASourceOrAnOutputOfTheSameBatch) {
     EXPECT_EQ(sourceBytes, ReadFile(same));
     // The row's request carries the name it was given.
     EXPECT_STREQ((m_dir.Path() + "/a (2).mp3").c_str(), m_slots[1].request.szOutputFile);
+}
+
+TEST_F(BatchDriverTest, ANameClaimedByAnotherDriverIsNotUsed) {
+    std::vector<std::string> asked;
+    CBatchDriver::Config config{m_app.File("qel.avs"), "/trace/qel.dbg", "support@example.org",
+                                [&asked](const std::string& file) {
+                                    asked.push_back(file);
+                                    return file.find("song.mp3") == std::string::npos;
+                                }};
+    CBatchDriver driver(m_engine, m_host, m_actions, config);
+    EncoderSetup setup{};
+    setup.pfnProgress = CBatchDriver::OnProgress;
+    setup.pUser = &driver;
+    std::snprintf(setup.szAppDir, sizeof setup.szAppDir, "%s", m_app.Path().c_str());
+    ASSERT_EQ(1, m_engine.bCreate(&setup));
+    Add(Media("song.wav", 1));
+    EXPECT_EQ(1, driver.RunBatch(m_slots, m_rows));
+    EXPECT_FALSE(FileExists(Out("song.mp3")));
+    EXPECT_NEAR(1.0, MediaLength(Out("song (2).mp3")), 0.1);
+    ASSERT_EQ(2u, asked.size());
+    EXPECT_EQ(fs::weakly_canonical(Out("song (2).mp3")).string(), asked[1]);
 }
 
 TEST_F(BatchDriverTest, MissingSourceStopsTheBatchAndStaysNotDone) {
