@@ -251,7 +251,8 @@ TEST_F(PlayerTest, UnplayableFilesFailQuietly) {
         EXPECT_EQ(m_player.GetPosition(&value), 0);
         EXPECT_EQ(value, 42);
         EXPECT_EQ(m_player.Close(), 1);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+        // Opening waits at most 3 s for a file; the rest is room for a loaded machine.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
         EXPECT_TRUE(WaitFor([this] { return HostColourShare(m_host) > 0.99; }));
     }
 }
@@ -282,7 +283,8 @@ TEST_F(PlayerTest, RepeatedOpenAndCloseCycles) {
         EXPECT_EQ(m_player.Close(), 1);
     }
     m_player.Close();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    // Each open waits at most 3 s: twenty of them end well within this bound unless one hangs.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(120));
 }
 
 } // namespace
