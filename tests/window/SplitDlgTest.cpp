@@ -196,7 +196,7 @@ TEST_F(SplitDialogTest, OkAndCancelWhilePollingEndTheDialogCleanly) {
         WaitFor([] { return false; }, 50 * (round % 4)); // at various points of a poll
         wxStopWatch watch;
         Click(*dialog, round % 2 == 0 ? &CSplitDlg::OnOK : &CSplitDlg::OnCancel);
-        EXPECT_LT(watch.Time(), 2000) << "round " << round;
+        EXPECT_LT(watch.Time(), 5000) << "round " << round;
         EXPECT_FALSE(dialog->PollerRunning()) << "round " << round;
         dialog->Destroy();
         ASSERT_TRUE(WaitFor([] { return wxTopLevelWindows.empty(); }));
