@@ -30,6 +30,11 @@ public:
     static int Run(const std::string& folder, const std::vector<std::string>& arguments,
                    std::string* output, double seconds = 120);
 
+    /// The same on a pseudo-terminal: what it drew there, and the exit code (-1 when it did not
+    /// end within `seconds`).
+    static int RunOnTerminal(const std::string& folder, const std::vector<std::string>& arguments,
+                             std::string* output, double seconds = 120);
+
 private:
     std::string m_outputFile;
     pid_t m_pid = -1;

@@ -267,6 +267,46 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalTest,
                                            SignalCase{"Terminate", SIGTERM, 143}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct ScreenCase {
+    const char* name;
+    bool terminal;
+    std::vector<std::string> present;
+    std::vector<std::string> absent;
+};
+
+class ScreenTest : public ::testing::TestWithParam<ScreenCase> {};
+
+TEST_P(ScreenTest, ATerminalGetsALiveStatusAndASummaryOtherOutputPlainLines) {
+    const ScreenCase& screen = GetParam();
+    TempDir dir;
+    ASSERT_TRUE(MakeTone(dir.File("tone.wav"), 5));
+    const std::vector<std::string> arguments = {"--jobs", "2",        "--output",
+                                                "out",    "tone.wav", "none.wav"};
+    std::string output;
+    const int code = screen.terminal ? QelconvChild::RunOnTerminal(dir.Path(), arguments, &output)
+                                     : QelconvChild::Run(dir.Path(), arguments, &output);
+    EXPECT_EQ(code, 1) << output;
+    for (const std::string& text : screen.present) {
+        EXPECT_NE(output.find(text), std::string::npos) << text << " in:\n" << output;
+    }
+    for (const std::string& text : screen.absent) {
+        EXPECT_EQ(output.find(text), std::string::npos) << text << " in:\n" << output;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, ScreenTest,
+    ::testing::Values(ScreenCase{"Terminal",
+                                 true,
+                                 {"\r\033[K", "tone.wav 0%", "converted tone.wav -> out/tone.mp3",
+                                  "FAILED none.wav: ", "1 converted, 1 failed, 0 skipped, "},
+                                 {}},
+                      ScreenCase{"Pipe",
+                                 false,
+                                 {"converted tone.wav -> out/tone.mp3\n", "FAILED none.wav: "},
+                                 {"\033[", "%", "skipped"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct InfoCase {
     const char* option;
     const char* text;
