@@ -99,6 +99,11 @@ void ConversionJob::Run() {
 void ConversionJob::ConvertOne(const std::string& source, const std::string& subfolder) {
     StatusPrinter& printer = m_shared.printer;
     const std::string& tracePath = m_shared.tracePath;
+    if (m_shared.registry.IsOutput(source)) {
+        // A folder's walk may meet what this run wrote into it.
+        printer.Skipped(m_index, source, "written by this run");
+        return;
+    }
     m_shared.registry.AddInput(source);
     printer.Started(m_index, source);
 

@@ -42,7 +42,9 @@ int main(int argc, char** argv) {
 
     OutputRegistry registry;
     for (const std::string& input : options.inputs) {
-        if (!std::filesystem::is_directory(input, error)) {
+        if (std::filesystem::is_directory(input, error)) {
+            registry.AddInputFolder(input);
+        } else {
             registry.AddInput(input);
         }
     }

@@ -3,6 +3,7 @@
 #include "EngineTestSupport.h"
 #include "QelconvChild.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -223,6 +224,24 @@ uintmax_t LongOutputBytes(const std::string& folder) {
         }
     }
     return bytes;
+}
+
+TEST(QelconvNames, OutputsIntoTheInputFolderNeitherOverwriteNorBecomeSources) {
+    TempDir dir;
+    fs::create_directories(dir.File("in"));
+    ASSERT_TRUE(MakeTone(dir.File("in/x.ogg"), 2));
+    ASSERT_TRUE(MakeTone(dir.File("in/x.mp3"), 3));
+    const std::string before = ReadFile(dir.File("in/x.mp3"));
+    std::string output;
+    ASSERT_EQ(QelconvChild::Run(dir.Path(), {"--jobs", "1", "--output", "in", "in"}, &output), 0)
+        << output;
+    EXPECT_EQ(ReadFile(dir.File("in/x.mp3")), before);
+    // One output for each source, in the walk's order: together 2 s and 3 s.
+    const double first = MediaLength(dir.File("in/x (2).mp3"));
+    const double second = MediaLength(dir.File("in/x (3).mp3"));
+    EXPECT_NEAR(std::min(first, second), 2.0, 0.5) << output;
+    EXPECT_NEAR(std::max(first, second), 3.0, 0.5) << output;
+    EXPECT_FALSE(FileExists(dir.File("in/x (4).mp3"))) << output;
 }
 
 struct SignalCase {
