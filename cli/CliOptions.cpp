@@ -110,6 +110,12 @@ int ParseCommandLine(int argc, char** argv, CliOptions& options) {
     if (!options.endTime.empty() && !IsClockTime(options.endTime)) {
         return UsageError("--end " + options.endTime + " is not a time; use hh:mm:ss");
     }
+    // "hh:mm:ss" texts compare as their times.
+    if (!options.startTime.empty() && !options.endTime.empty() &&
+        options.startTime >= options.endTime) {
+        return UsageError("--start " + options.startTime + " must come before --end " +
+                          options.endTime);
+    }
     if (options.jobs < 1) {
         return UsageError("--jobs must be at least 1");
     }

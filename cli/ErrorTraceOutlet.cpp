@@ -9,13 +9,14 @@ int ErrorTraceOutlet::TraceWrite(const char* text) {
         std::string lower = line;
         std::transform(lower.begin(), lower.end(), lower.begin(),
                        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        if (lower.find("error") != std::string::npos ||
-            lower.find("conversion failed") != std::string::npos) {
+        const bool error = lower.find("error") != std::string::npos;
+        const bool failure = lower.find("conversion failed") != std::string::npos;
+        if (error || failure) {
             while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
                 line.pop_back();
             }
             std::lock_guard<std::mutex> lock(m_mutex);
-            m_lastError = line;
+            (error ? m_lastError : m_lastFailure) = line;
         }
     }
     return m_next.TraceWrite(text);
@@ -24,9 +25,10 @@ int ErrorTraceOutlet::TraceWrite(const char* text) {
 void ErrorTraceOutlet::Reset() {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_lastError.clear();
+    m_lastFailure.clear();
 }
 
 std::string ErrorTraceOutlet::LastError() const {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_lastError;
+    return m_lastError.empty() ? m_lastFailure : m_lastError;
 }

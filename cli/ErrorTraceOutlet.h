@@ -14,11 +14,13 @@ public:
 
     /// Forgets the error of the previous file.
     void Reset();
-    /// The last error line since Reset (line end removed), or empty.
+    /// The last line since Reset that names an error (line end removed); else the engine's last
+    /// "Conversion failed" line; else empty.
     std::string LastError() const;
 
 private:
     TraceOutlet& m_next;
     mutable std::mutex m_mutex;
     std::string m_lastError;
+    std::string m_lastFailure;
 };

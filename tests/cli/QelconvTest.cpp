@@ -147,6 +147,19 @@ INSTANTIATE_TEST_SUITE_P(
                                   "not a media file"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(QelconvFailure, AnEncoderFailureNamesTheEncodersErrorLine) {
+    TempDir dir;
+    ASSERT_TRUE(MakeTone(dir.File("short.wav"), 2));
+    std::string output;
+    ASSERT_EQ(QelconvChild::Run(dir.Path(), {"--start", "00:00:30", "--output", "out", "short.wav"},
+                                &output),
+              1)
+        << output;
+    EXPECT_NE(output.find("FAILED short.wav: Error: "), std::string::npos) << output;
+    EXPECT_NE(output.find("(trace: "), std::string::npos) << output;
+    EXPECT_FALSE(FileExists(dir.File("out/short.mp3")));
+}
+
 struct UsageCase {
     const char* name;
     std::vector<std::string> arguments;
@@ -177,6 +190,9 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"SampleRate", {"--samplerate", "12345"}, "allowed: 8000, 11025"},
         UsageCase{"Volume", {"--volume", "301"}, "allowed: 0 to 300"},
         UsageCase{"StartTime", {"--start", "1:2"}, "hh:mm:ss"},
+        UsageCase{"StartAfterEnd",
+                  {"--start", "00:00:05", "--end", "00:00:02"},
+                  "must come before --end"},
         UsageCase{"NoJobs", {"--jobs", "0"}, "--jobs"},
         UsageCase{"UnknownOption", {"--speed", "2"}, "--speed"}),
     [](const auto& info) { return std::string(info.param.name); });
