@@ -105,6 +105,25 @@ TEST(QelconvFolder, KeepsTheFolderStructureUnderTheOutputFolder) {
     EXPECT_EQ(output.find("notes"), std::string::npos) << output;
 }
 
+TEST(QelconvFolder, ConvertsMoreFilesThanTheWindowsListHolds) {
+    TempDir dir;
+    fs::create_directories(dir.File("many"));
+    ASSERT_TRUE(MakeTone(dir.File("many/tone00.mp3"), 0.5));
+    constexpr int kFiles = 35; // the window's list holds 30
+    for (int i = 1; i < kFiles; ++i) {
+        fs::copy_file(dir.File("many/tone00.mp3"),
+                      dir.File("many/tone" + std::to_string(100 + i).substr(1) + ".mp3"));
+    }
+    std::string output;
+    ASSERT_EQ(QelconvChild::Run(dir.Path(), {"--jobs", "2", "--output", "out", "many"}, &output), 0)
+        << output;
+    int converted = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir.File("out"))) {
+        converted += entry.path().extension() == ".mp3" ? 1 : 0;
+    }
+    EXPECT_EQ(converted, kFiles) << output;
+}
+
 struct FailureCase {
     const char* name;
     const char* file;
