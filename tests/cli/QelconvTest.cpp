@@ -283,6 +283,7 @@ struct SignalCase {
     const char* name;
     int signal;
     int exitCode;
+    const char* jobs;
 };
 
 class SignalTest : public ::testing::TestWithParam<SignalCase> {};
@@ -293,7 +294,7 @@ TEST_P(SignalTest, StopsTheConversionLeavingNoEncoderAndNoPartialFile) {
     ASSERT_TRUE(MakeTone(dir.File("short.wav"), 2));
     ASSERT_TRUE(MakeTone(dir.File("long.wav"), 30 * 60, "8000"));
     // Absolute paths, so that the encoder's command line names this test's folder.
-    QelconvChild child(dir.Path(), {"--jobs", "1", "--output", dir.File("out"),
+    QelconvChild child(dir.Path(), {"--jobs", signal.jobs, "--output", dir.File("out"),
                                     dir.File("short.wav"), dir.File("long.wav")});
     ASSERT_TRUE(child.WaitForOutput(
         "converted " + dir.File("short.wav") + " -> " + dir.File("out/short.mp3") + "\n", 60))
@@ -317,8 +318,9 @@ TEST_P(SignalTest, StopsTheConversionLeavingNoEncoderAndNoPartialFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalTest,
-                         ::testing::Values(SignalCase{"Interrupt", SIGINT, 130},
-                                           SignalCase{"Terminate", SIGTERM, 143}),
+                         ::testing::Values(SignalCase{"Interrupt", SIGINT, 130, "1"},
+                                           SignalCase{"Terminate", SIGTERM, 143, "1"},
+                                           SignalCase{"InterruptTwoJobs", SIGINT, 130, "2"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct ScreenCase {
