@@ -6,6 +6,8 @@ set -euo pipefail
 PACKAGES=(
     # build
     build-essential cmake ninja-build pkg-config clang-format
+    # the command line of qelconv
+    libcli11-dev
     # window toolkit (GTK 3), with its media and html parts
     libwxgtk3.2-dev libwxgtk-media3.2-dev libx11-dev libgtk-3-dev
     # encoder and probe
@@ -18,6 +20,8 @@ PACKAGES=(
     # tests and benchmarks
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xfonts-base ffmpeg time desktop-file-utils
+    # qelconv's tests and benchmark
+    parallel
 )
 
 missing=()
