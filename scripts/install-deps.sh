@@ -18,6 +18,8 @@ PACKAGES=(
     # tests and benchmarks
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xfonts-base ffmpeg time desktop-file-utils
+    # the Debian package: dpkg-shlibdeps finds its library dependencies
+    dpkg-dev
 )
 
 missing=()
