@@ -1,0 +1,120 @@
+#include "CliOptions.h"
+
+#include "OutputOptions.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <thread>
+
+namespace {
+
+constexpr const char* kVersion = "qelconv 0.1 (Qel Audio Converter)";
+
+std::string Join(const std::vector<std::string>& values) {
+    std::string text;
+    for (const std::string& value : values) {
+        text += (text.empty() ? "" : ", ") + value;
+    }
+    return text;
+}
+
+int UsageError(const std::string& text) {
+    std::fprintf(stderr, "qelconv: %s\nRun with --help for more information.\n", text.c_str());
+    return 2;
+}
+
+} // namespace
+
+bool IsClockTime(const std::string& text) {
+    if (text.size() != 8 || text[2] != ':' || text[5] != ':') {
+        return false;
+    }
+    for (size_t i : {0, 1, 3, 4, 6, 7}) {
+        if (!std::isdigit(static_cast<unsigned char>(text[i]))) {
+            return false;
+        }
+    }
+    return text[3] < '6' && text[6] < '6';
+}
+
+int ParseCommandLine(int argc, char** argv, CliOptions& options) {
+    CLI::App app{"Converts audio and video files to MP3, WMA, AAC or M4A with the encoder of Qel "
+                 "Audio Converter.",
+                 "qelconv"};
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    options.jobs = static_cast<int>(cores);
+    options.outputDir = ".";
+    app.add_option("--to", options.target, "Output format: mp3, wma, aac or m4a")
+        ->capture_default_str();
+    app.add_option("--bitrate", options.bitrate, "Bit rate in kbit/s (default: the format's)");
+    app.add_option("--samplerate", options.sampleRate, "Sample rate in Hz (default 44100)");
+    app.add_option("--channels", options.channels, "1 (mono) or 2 (stereo)")->capture_default_str();
+    app.add_option("--volume", options.volumePercent, "Volume in percent, 0 to 300")
+        ->capture_default_str();
+    app.add_option("--start", options.startTime, "Start of the part to convert, hh:mm:ss");
+    app.add_option("--end", options.endTime, "End of the part to convert, hh:mm:ss");
+    app.add_option("--output", options.outputDir, "Output folder")->capture_default_str();
+    app.add_option("--jobs", options.jobs, "Conversions side by side (default: the cores)")
+        ->capture_default_str();
+    app.add_option("inputs", options.inputs, "Files, or folders to convert every media file of")
+        ->required();
+    app.set_version_flag("--version", kVersion);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        app.exit(e);
+        return 2;
+    }
+
+    std::string upper = options.target;
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    options.targetCaption = "To " + upper;
+    const OutputChoices* choices = ChoicesForCaption(options.targetCaption);
+    if (!choices) {
+        return UsageError("--to " + options.target +
+                          " is not offered; allowed: mp3, wma, aac, m4a");
+    }
+    if (options.bitrate.empty()) {
+        options.bitrate = choices->bitRates[choices->defaultBitRate];
+    } else if (std::find(choices->bitRates.begin(), choices->bitRates.end(), options.bitrate) ==
+               choices->bitRates.end()) {
+        return UsageError("--bitrate " + options.bitrate + " is not offered for " + options.target +
+                          "; allowed: " + Join(choices->bitRates));
+    }
+    if (options.sampleRate.empty()) {
+        options.sampleRate = choices->sampleRates[choices->defaultSampleRate];
+    } else if (std::find(choices->sampleRates.begin(), choices->sampleRates.end(),
+                         options.sampleRate) == choices->sampleRates.end()) {
+        return UsageError("--samplerate " + options.sampleRate + " is not offered for " +
+                          options.target + "; allowed: " + Join(choices->sampleRates));
+    }
+    if (options.channels != 1 && options.channels != 2) {
+        return UsageError("--channels " + std::to_string(options.channels) +
+                          " is not offered; allowed: 1, 2");
+    }
+    if (options.volumePercent < 0 || options.volumePercent > 300) {
+        return UsageError("--volume " + std::to_string(options.volumePercent) +
+                          " is out of range; allowed: 0 to 300");
+    }
+    if (!options.startTime.empty() && !IsClockTime(options.startTime)) {
+        return UsageError("--start " + options.startTime + " is not a time; use hh:mm:ss");
+    }
+    if (!options.endTime.empty() && !IsClockTime(options.endTime)) {
+        return UsageError("--end " + options.endTime + " is not a time; use hh:mm:ss");
+    }
+    if (options.jobs < 1) {
+        return UsageError("--jobs must be at least 1");
+    }
+    if (options.outputDir.empty()) {
+        return UsageError("--output needs a folder");
+    }
+    return -1;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+/// What the command line asks for, checked against the output panel's choices.
+struct CliOptions {
+    std::string target = "mp3";      // mp3, wma, aac or m4a
+    std::string targetCaption;       // the tab caption, e.g. "To MP3"
+    std::string bitrate;             // one of the tab's bit rates
+    std::string sampleRate;          // one of the tab's sample rates
+    int channels = 2;                // 1 or 2
+    int volumePercent = 100;         // 0 to 300
+    std::string startTime;           // "hh:mm:ss" or empty
+    std::string endTime;             // "hh:mm:ss" or empty
+    std::string outputDir;           // the output folder
+    int jobs = 1;                    // conversions side by side
+    std::vector<std::string> inputs; // files and folders
+
+    /// The volume as the engine takes it: 256 leaves the level unchanged.
+    int Volume() const { return volumePercent * 256 / 100; }
+};
+
+/// Reads the command line. Returns -1 when the program should go on; otherwise the exit code
+/// (0 after --help or --version, 2 for bad usage), the text having been printed.
+int ParseCommandLine(int argc, char** argv, CliOptions& options);
+
+/// True for "hh:mm:ss" with minutes and seconds below 60.
+bool IsClockTime(const std::string& text);

@@ -1,0 +1,180 @@
+#include "ConversionJob.h"
+
+#include "EncoderSetup.h"
+#include "OutputRegistry.h"
+#include "SourceQueue.h"
+#include "StatusPrinter.h"
+#include "TargetCodes.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+BatchOptions OptionsOf(const CliOptions& options) {
+    BatchOptions batch;
+    batch.bitrateText = options.bitrate;
+    batch.sampleRateText = options.sampleRate;
+    batch.channelIndex = options.channels - 1;
+    batch.volume = options.Volume();
+    batch.targetCaption = options.targetCaption;
+    batch.outputDir = options.outputDir;
+    return batch;
+}
+
+bool ModifiedSince(const std::string& path, const timespec& since) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) {
+        return false;
+    }
+    return info.st_mtim.tv_sec > since.tv_sec ||
+           (info.st_mtim.tv_sec == since.tv_sec && info.st_mtim.tv_nsec >= since.tv_nsec);
+}
+
+} // namespace
+
+ConversionJob::ConversionJob(int index, JobShared& shared, std::string scriptPath)
+    : m_index(index), m_shared(shared), m_scriptPath(std::move(scriptPath)), m_trace(shared.trace),
+      m_engine({m_trace, shared.eventLog}),
+      m_host(OptionsOf(shared.options), shared.options.startTime, shared.options.endTime,
+             [this](int percent) { m_shared.printer.Progress(m_index, percent); }),
+      m_driver(
+          m_engine, m_host, m_actions,
+          CBatchDriver::Config{m_scriptPath, shared.tracePath, "", [this](const std::string& file) {
+                                   return m_shared.registry.Reserve(file);
+                               }}) {
+    EncoderSetup setup{};
+    setup.bScriptEnabled = 1;
+    setup.pfnProgress = &CBatchDriver::OnProgress;
+    setup.pUser = &m_driver;
+    std::snprintf(setup.szAppDir, sizeof setup.szAppDir, "%s", shared.appFolder.c_str());
+    m_engine.bCreate(&setup);
+    m_engine.SetAlertHandler([this](const char* text) {
+        m_shared.trace.TraceWrite((std::string("ERROR: ") + (text ? text : "") + "\n").c_str());
+    });
+}
+
+ConversionJob::~ConversionJob() {
+    Join();
+    m_engine.bRelease();
+    std::error_code error;
+    std::filesystem::remove(m_scriptPath, error);
+}
+
+void ConversionJob::Start() {
+    m_running = true;
+    m_thread = std::thread([this] { Run(); });
+}
+
+void ConversionJob::Join() {
+    if (m_thread.joinable()) {
+        m_thread.join();
+    }
+}
+
+void ConversionJob::Stop() {
+    if (m_busy) {
+        if (!m_driver.Stop()) {
+            m_engine.bStop();
+        }
+    }
+}
+
+void ConversionJob::Run() {
+    while (!m_shared.stopping) {
+        std::optional<SourceItem> item = m_shared.queue.Next();
+        if (!item) {
+            break;
+        }
+        ConvertOne(item->path, item->subfolder);
+    }
+    m_running = false;
+}
+
+void ConversionJob::ConvertOne(const std::string& source, const std::string& subfolder) {
+    StatusPrinter& printer = m_shared.printer;
+    const std::string& tracePath = m_shared.tracePath;
+    m_shared.registry.AddInput(source);
+    printer.Started(m_index, source);
+
+    struct stat info {};
+    if (stat(source.c_str(), &info) != 0) {
+        printer.Failed(m_index, source, std::string("cannot open: ") + std::strerror(errno),
+                       tracePath);
+        return;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        printer.Failed(m_index, source, "not a regular file", tracePath);
+        return;
+    }
+    if (access(source.c_str(), R_OK) != 0) {
+        printer.Failed(m_index, source, std::string("cannot read: ") + std::strerror(errno),
+                       tracePath);
+        return;
+    }
+
+    m_trace.Reset();
+    FileSlot slot{};
+    if (m_engine.bGetMediaFileContent(source.c_str(), &slot.request) != 1) {
+        const std::string error = m_trace.LastError();
+        printer.Failed(m_index, source,
+                       error.empty() ? "not a media file the encoder can read (unsupported codec "
+                                       "or damaged file)"
+                                     : error,
+                       tracePath);
+        return;
+    }
+    ConvertRequest& request = slot.request;
+    std::snprintf(request.szSourceFile, sizeof request.szSourceFile, "%s", source.c_str());
+    if (request.bHasVideo == 1 || request.bUseScript == 1) {
+        request.dDuration = request.dMediaDuration;
+    }
+    const std::string outputDir = subfolder.empty() ? m_shared.options.outputDir
+                                                    : m_shared.options.outputDir + "/" + subfolder;
+    m_host.BeginFile(outputDir, request.dDuration);
+
+    timespec started{};
+    clock_gettime(CLOCK_REALTIME, &started);
+    started.tv_sec -= 1; // file systems with coarse time stamps
+    m_busy = true;
+    if (m_shared.stopping) {
+        m_busy = false;
+        return;
+    }
+    const int result = m_driver.RunBatch(&slot, 1);
+    m_busy = false;
+
+    const TargetInfo* target = FindTarget(request.nTargetType);
+    // The engine gives the output its extension; the driver chose the name without it.
+    std::string output = request.szOutputFile;
+    const std::string extension = target ? target->szExtension : "";
+    if (output.size() < extension.size() ||
+        output.compare(output.size() - extension.size(), extension.size(), extension) != 0) {
+        output += extension;
+    }
+    if (result == 1 && slot.bDone == 1) {
+        printer.Converted(m_index, source, output);
+        return;
+    }
+    if (result == 1) {
+        // Stopped: what the encoder wrote of this file goes.
+        if (request.szOutputFile[0] != '\0' && ModifiedSince(output, started)) {
+            std::error_code error;
+            std::filesystem::remove(output, error);
+        }
+        return;
+    }
+    std::string reason = m_trace.LastError();
+    if (reason.empty()) {
+        reason = m_host.LastError();
+    }
+    if (reason.empty()) {
+        reason = "the encoder failed";
+    }
+    printer.Failed(m_index, source, reason, tracePath);
+}

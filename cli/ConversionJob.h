@@ -1,0 +1,63 @@
+#pragma once
+
+#include "CBatchDriver.h"
+#include "CEncoderCntl.h"
+#include "CliBatchHost.h"
+#include "CliOptions.h"
+#include "ErrorTraceOutlet.h"
+#include "NoCompletionActions.h"
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+class EventLogOutlet;
+class OutputRegistry;
+class SourceQueue;
+class StatusPrinter;
+
+/// What every job of a run shares.
+struct JobShared {
+    const CliOptions& options;
+    SourceQueue& queue;
+    OutputRegistry& registry;
+    StatusPrinter& printer;
+    TraceOutlet& trace;
+    EventLogOutlet& eventLog;
+    std::string appFolder; // ends in the separator
+    std::string tracePath; // named by failure lines
+    std::atomic<bool>& stopping;
+};
+
+/// One conversion lane: a thread with its own engine, batch driver and input script, taking
+/// files from the shared queue and converting them one at a time.
+class ConversionJob {
+public:
+    ConversionJob(int index, JobShared& shared, std::string scriptPath);
+    ~ConversionJob();
+    ConversionJob(const ConversionJob&) = delete;
+    ConversionJob& operator=(const ConversionJob&) = delete;
+
+    void Start();
+    void Join();
+    /// Ends the running conversion as Stop does (any thread); harmless when none runs.
+    void Stop();
+    /// True while the thread has not finished.
+    bool Running() const { return m_running; }
+
+private:
+    void Run();
+    void ConvertOne(const std::string& source, const std::string& subfolder);
+
+    int m_index;
+    JobShared& m_shared;
+    std::string m_scriptPath;
+    ErrorTraceOutlet m_trace;
+    CEncoderCntl m_engine;
+    CliBatchHost m_host;
+    NoCompletionActions m_actions;
+    CBatchDriver m_driver;
+    std::atomic<bool> m_busy{false};
+    std::atomic<bool> m_running{false};
+    std::thread m_thread;
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "TraceOutlet.h"
+
+#include <mutex>
+#include <string>
+
+/// One job's trace outlet: passes every line to the program's trace and keeps the last line that
+/// tells of an error, to name the reason when a conversion fails.
+class ErrorTraceOutlet : public TraceOutlet {
+public:
+    explicit ErrorTraceOutlet(TraceOutlet& next) : m_next(next) {}
+    int TraceWrite(const char* text) override;
+
+    /// Forgets the error of the previous file.
+    void Reset();
+    /// The last error line since Reset (line end removed), or empty.
+    std::string LastError() const;
+
+private:
+    TraceOutlet& m_next;
+    mutable std::mutex m_mutex;
+    std::string m_lastError;
+};

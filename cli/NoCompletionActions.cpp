@@ -1,0 +1,9 @@
+#include "NoCompletionActions.h"
+
+bool NoCompletionActions::ShutdownComputer() {
+    return false;
+}
+
+bool NoCompletionActions::OpenFolder(const std::string&) {
+    return false;
+}
