@@ -121,9 +121,13 @@ message=$(cd "$work/out" || exit 0
 grep -q "needs a graphical display" <<<"$message" ||
     fail "the launcher did not start the program: $message"
 
-if [ -x "$work/root/usr/bin/qelconv" ]; then
+# The command-line converter, when the build has it, through its launcher on bin/.
+if [[ " ${launchers[*]} " == *" qelconv "* ]]; then
+    mkdir -p "$work/out/qelconv"
     (cd "$work/out" && HOME=$work/home XDG_CONFIG_HOME='' XDG_STATE_HOME='' \
-        "$work/root/usr/bin/qelconv" --help >/dev/null) || fail "qelconv --help failed"
+        "$work/root/usr/bin/qelconv" --to mp3 --output "$work/out/qelconv" "$work/in.wav") ||
+        fail "qelconv failed"
+    check_duration "$work/out/qelconv/in.mp3"
 fi
 
 if [ "$failures" -ne 0 ]; then
