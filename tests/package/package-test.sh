@@ -8,7 +8,7 @@ set -euo pipefail
 build=$(readlink -f "$1")
 source=$(readlink -f "$2")
 work=$(mktemp -d "${TMPDIR:-/tmp}/qel-package-test.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
 
 failures=0
 fail() {
@@ -121,13 +121,31 @@ message=$(cd "$work/out" || exit 0
 grep -q "needs a graphical display" <<<"$message" ||
     fail "the launcher did not start the program: $message"
 
-# The command-line converter, when the build has it, through its launcher on bin/.
+# The command-line converter, when the build has it, through its launcher on bin/, as a user who
+# cannot write into the application folder: its settings and trace go below that user's HOME.
 if [[ " ${launchers[*]} " == *" qelconv "* ]]; then
-    mkdir -p "$work/out/qelconv"
-    (cd "$work/out" && HOME=$work/home XDG_CONFIG_HOME='' XDG_STATE_HOME='' \
-        "$work/root/usr/bin/qelconv" --to mp3 --output "$work/out/qelconv" "$work/in.wav") ||
-        fail "qelconv failed"
+    as_user=()
+    if [ "$(id -u)" -eq 0 ]; then
+        # Root writes anywhere: convert as the unprivileged user "nobody" instead.
+        as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+        chmod 755 "$work"
+        chmod 644 "$work/in.wav"
+        mkdir -p "$work/out/qelconv"
+        chown 65534:65534 "$work/home" "$work/out/qelconv"
+    else
+        chmod -R a-w "$app"
+        mkdir -p "$work/out/qelconv"
+    fi
+    (cd "$work/out/qelconv" && "${as_user[@]}" env HOME="$work/home" XDG_CONFIG_HOME='' \
+        XDG_STATE_HOME='' "$work/root/usr/bin/qelconv" --to mp3 --output "$work/out/qelconv" \
+        "$work/in.wav") || fail "qelconv failed"
     check_duration "$work/out/qelconv/in.mp3"
+    check_file "$work/home/.local/state/qel-audio-converter/qel.dbg"
+    [ -d "$work/home/.config/qel-audio-converter" ] ||
+        fail "no settings folder below HOME/.config"
+    for f in qel.dbg option.ini; do
+        [ ! -e "$app/$f" ] || fail "qelconv wrote $f into the application folder"
+    done
 fi
 
 if [ "$failures" -ne 0 ]; then
