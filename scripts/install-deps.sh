@@ -22,6 +22,8 @@ PACKAGES=(
     xvfb xauth xfonts-base ffmpeg time desktop-file-utils
     # qelconv's tests and benchmark
     parallel
+    # the Debian package: dpkg-shlibdeps finds its library dependencies
+    dpkg-dev
 )
 
 missing=()
