@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# The README's recipe for a library shared between machines, tried on this machine: GNU parallel
+# runs qelconv on each file of a folder tree (two at a time), and the result equals one qelconv
+# run over the whole folder. A second run with the job log converts nothing again.
+#   parallel-recipe.sh APPLICATION-FOLDER
+set -euo pipefail
+bin=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+mkdir -p "$work/music/rock" "$work/music/jazz/old"
+i=0
+for file in rock/one.mp3 rock/two.mp3 jazz/three.mp3 jazz/old/four.mp3; do
+    i=$((i + 1))
+    ffmpeg -v error -f lavfi -i "sine=frequency=$((200 * i)):duration=2" "$work/music/$file"
+done
+
+"$bin/qelconv" --to mp3 --jobs 1 --output "$work/whole" "$work/music" > /dev/null
+
+cd "$work/music"
+find . -name '*.mp3' | parallel -j2 --joblog "$work/jobs.log" --resume-failed \
+    "\"$bin/qelconv\" --to mp3 --jobs 1 --output \"$work/shared\"/{//} {}" > /dev/null
+
+# The same files, byte for byte.
+(cd "$work/whole" && find . -type f | sort) > "$work/whole.list"
+(cd "$work/shared" && find . -type f | sort) > "$work/shared.list"
+diff "$work/whole.list" "$work/shared.list"
+[ "$(wc -l < "$work/whole.list")" -eq 4 ]
+while read -r file; do
+    cmp "$work/whole/$file" "$work/shared/$file"
+done < "$work/whole.list"
+
+# Every job succeeded, so running the line again starts none.
+before=$(stat -c %i "$work/shared/rock/one.mp3") # a new conversion makes a new file
+find . -name '*.mp3' | parallel -j2 --joblog "$work/jobs.log" --resume-failed \
+    "\"$bin/qelconv\" --to mp3 --jobs 1 --output \"$work/shared\"/{//} {}" > /dev/null
+[ "$(stat -c %i "$work/shared/rock/one.mp3")" = "$before" ]
+[ "$(grep -c qelconv "$work/jobs.log")" -eq 4 ]
+echo "parallel recipe: 4 files, the same as one qelconv run"
