@@ -13,6 +13,13 @@ case "$variant" in
     *) echo "usage: $0 [normal|sanitize]" >&2; exit 2 ;;
 esac
 
+# A compiler cache, when present, lets several checkouts and both variants share unchanged objects.
+launcher=()
+if command -v ccache >/dev/null; then
+    export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(dirname "$PWD")}" CCACHE_NOHASHDIR=1
+    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQEL_WERROR="${QEL_WERROR:-OFF}" \
-    "${extra[@]}" >/dev/null
+    "${launcher[@]}" "${extra[@]}" >/dev/null
 cmake --build "$dir" -- -j"$(nproc)"
