@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdio>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -19,6 +20,27 @@ std::string Join(const std::vector<std::string>& values) {
         text += (text.empty() ? "" : ", ") + value;
     }
     return text;
+}
+
+// A file name that begins with "-" reads as an option; CLI11's own words ("inputs is required",
+// "was not expected") do not tell how to name it.
+bool NamesFileLikeOption(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--") {
+            return false;
+        }
+        if (argument.size() < 2 || argument[0] != '-') {
+            continue;
+        }
+        const bool longOption = argument[1] == '-';
+        if (!longOption || access(argument.c_str(), F_OK) == 0) {
+            if (argument != "-h") {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 int UsageError(const std::string& text) {
@@ -70,6 +92,9 @@ int ParseCommandLine(int argc, char** argv, CliOptions& options) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
         app.exit(e);
+        if (NamesFileLikeOption(argc, argv)) {
+            std::fprintf(stderr, "qelconv: use -- before file names that begin with -\n");
+        }
         return 2;
     }
 
@@ -118,6 +143,12 @@ int ParseCommandLine(int argc, char** argv, CliOptions& options) {
     }
     if (options.jobs < 1) {
         return UsageError("--jobs must be at least 1");
+    }
+    // Each job is a thread, an engine and an encoder process; far more than the cores only
+    // makes them wait, and thousands run out of threads.
+    if (options.jobs > kMaxJobs) {
+        return UsageError("--jobs " + std::to_string(options.jobs) +
+                          " is too many; allowed: 1 to " + std::to_string(kMaxJobs));
     }
     if (options.outputDir.empty()) {
         return UsageError("--output needs a folder");

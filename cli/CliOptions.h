@@ -21,6 +21,9 @@ struct CliOptions {
     int Volume() const { return volumePercent * 256 / 100; }
 };
 
+/// The most conversions side by side that --jobs allows.
+constexpr int kMaxJobs = 64;
+
 /// Reads the command line. Returns -1 when the program should go on; otherwise the exit code
 /// (0 after --help or --version, 2 for bad usage), the text having been printed.
 int ParseCommandLine(int argc, char** argv, CliOptions& options);

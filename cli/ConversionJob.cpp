@@ -2,6 +2,7 @@
 
 #include "EncoderSetup.h"
 #include "OutputRegistry.h"
+#include "SignalWatcher.h"
 #include "SourceQueue.h"
 #include "StatusPrinter.h"
 #include "TargetCodes.h"
@@ -126,6 +127,11 @@ void ConversionJob::ConvertOne(const std::string& source, const std::string& sub
     m_trace.Reset();
     FileSlot slot{};
     if (m_engine.bGetMediaFileContent(source.c_str(), &slot.request) != 1) {
+        if (m_shared.signals.StopArrived()) {
+            // Ctrl+C reaches the probing encoder too: a stopped probe says nothing of the file.
+            printer.Stopped(m_index);
+            return;
+        }
         const std::string error = m_trace.LastError();
         printer.Failed(m_index, source,
                        error.empty() ? "not a media file the encoder can read (unsupported codec "
@@ -149,6 +155,7 @@ void ConversionJob::ConvertOne(const std::string& source, const std::string& sub
     m_busy = true;
     if (m_shared.stopping) {
         m_busy = false;
+        printer.Stopped(m_index);
         return;
     }
     const int result = m_driver.RunBatch(&slot, 1);
@@ -166,12 +173,14 @@ void ConversionJob::ConvertOne(const std::string& source, const std::string& sub
         printer.Converted(m_index, source, output);
         return;
     }
-    if (result == 1) {
+    // A Ctrl+C may end the encoder before the stop does: a failure then is the stop.
+    if (result == 1 || m_shared.signals.StopArrived()) {
         // Stopped: what the encoder wrote of this file goes.
         if (request.szOutputFile[0] != '\0' && ModifiedSince(output, started)) {
             std::error_code error;
             std::filesystem::remove(output, error);
         }
+        printer.Stopped(m_index);
         return;
     }
     std::string reason = m_trace.LastError();

@@ -13,6 +13,7 @@
 
 class EventLogOutlet;
 class OutputRegistry;
+class SignalWatcher;
 class SourceQueue;
 class StatusPrinter;
 
@@ -27,6 +28,7 @@ struct JobShared {
     std::string appFolder; // ends in the separator
     std::string tracePath; // named by failure lines
     std::atomic<bool>& stopping;
+    SignalWatcher& signals;
 };
 
 /// One conversion lane: a thread with its own engine, batch driver and input script, taking

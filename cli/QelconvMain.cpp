@@ -4,21 +4,49 @@
 #include "CliOptions.h"
 #include "ConversionJob.h"
 #include "OutputRegistry.h"
+#include "RunTrace.h"
 #include "SignalWatcher.h"
 #include "SourceQueue.h"
 #include "StatusPrinter.h"
 #include "SystemLogOutlet.h"
-#include "TraceFileOutlet.h"
+#include "TerminalText.h"
 #include "TraceLog.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <memory>
 #include <unistd.h>
 #include <vector>
 
+namespace {
+
+// A descriptor 0, 1 or 2 that the caller closed would be the next file opened: the trace would
+// take standard output and the status lines would land in it. /dev/null takes their place.
+void OpenStandardDescriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+            const int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+            if (opened >= 0 && opened != fd) {
+                dup2(opened, fd);
+                close(opened);
+            }
+        }
+    }
+}
+
+// The exit code after a stop signal: 128 + the signal, as a shell reports it.
+int ExitCodeAfter(int signal) {
+    return 128 + signal;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
+    OpenStandardDescriptors();
     CliOptions options;
     const int parsed = ParseCommandLine(argc, argv, options);
     if (parsed >= 0) {
@@ -28,15 +56,18 @@ int main(int argc, char** argv) {
     SignalWatcher::BlockSignals();
 
     const AppPaths paths = AppPaths::ForThisProgram();
-    OpenTraceAt(paths.traceFile);
-    TraceFileOutlet traceOutlet;
+    // Each run keeps its own trace in the state folder, where the window keeps "qel.dbg".
+    RunTrace trace(paths.traceFile.substr(0, paths.traceFile.size() - strlen(kTraceFileName)));
     SystemLogOutlet eventLogOutlet;
 
     std::error_code error;
     std::filesystem::create_directories(options.outputDir, error);
-    if (!std::filesystem::is_directory(options.outputDir, error)) {
-        std::fprintf(stderr, "qelconv: cannot create the output folder %s\n",
-                     options.outputDir.c_str());
+    if (!error && !std::filesystem::is_directory(options.outputDir, error) && !error) {
+        error = std::make_error_code(std::errc::not_a_directory);
+    }
+    if (error) {
+        std::fprintf(stderr, "qelconv: cannot create the output folder %s: %s\n",
+                     TerminalText(options.outputDir).c_str(), error.message().c_str());
         return 1;
     }
 
@@ -48,11 +79,17 @@ int main(int argc, char** argv) {
             registry.AddInput(input);
         }
     }
-    SourceQueue queue(options.inputs);
     StatusPrinter printer(stdout, isatty(STDOUT_FILENO) == 1);
+    WalkReports reports;
+    reports.problem = [&printer](const std::string& text) { printer.Problem(text); };
+    reports.skipped = [&printer](const std::string& path, const std::string& reason) {
+        printer.Skipped(-1, path, reason);
+    };
+    SourceQueue queue(options.inputs, options.outputDir, reports);
     std::atomic<bool> stopping{false};
-    JobShared shared{options,        queue,           registry,        printer, traceOutlet,
-                     eventLogOutlet, paths.appFolder, paths.traceFile, stopping};
+    SignalWatcher watcher;
+    JobShared shared{options,        queue,           registry,     printer,  trace,
+                     eventLogOutlet, paths.appFolder, trace.Path(), stopping, watcher};
 
     const std::string scriptFolder =
         std::filesystem::path(paths.scriptFile).parent_path().string() + "/";
@@ -64,7 +101,7 @@ int main(int argc, char** argv) {
                                                            std::to_string(i + 1) + ".avs"));
     }
 
-    SignalWatcher watcher([&] {
+    watcher.Start([&] {
         stopping = true;
         for (auto& job : jobs) {
             job->Stop();
@@ -80,13 +117,14 @@ int main(int argc, char** argv) {
     const int signal = watcher.Signal();
     printer.Finish(signal != 0);
     jobs.clear();
-    CloseTrace();
 
-    if (signal == SIGINT) {
-        return 130;
+    if (signal != 0) {
+        return ExitCodeAfter(signal);
     }
-    if (signal == SIGTERM) {
-        return 143;
+    if (queue.HandedOut() == 0 && printer.FailedCount() == 0) {
+        std::fprintf(stderr, "qelconv: found nothing to convert (no audio, or video with sound, in "
+                             "the files and folders given)\n");
+        return 1;
     }
     return printer.FailedCount() > 0 ? 1 : 0;
 }

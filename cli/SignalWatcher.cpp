@@ -1,6 +1,7 @@
 #include "SignalWatcher.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <ctime>
 
@@ -11,7 +12,19 @@ sigset_t StopSignals() {
     sigemptyset(&set);
     sigaddset(&set, SIGINT);
     sigaddset(&set, SIGTERM);
+    // A closed terminal or a lost login ends the run as a SIGTERM does, cleanly.
+    sigaddset(&set, SIGHUP);
     return set;
+}
+
+bool StopSignalPending() {
+    sigset_t pending;
+    sigemptyset(&pending);
+    if (sigpending(&pending) != 0) {
+        return false;
+    }
+    return sigismember(&pending, SIGINT) == 1 || sigismember(&pending, SIGTERM) == 1 ||
+           sigismember(&pending, SIGHUP) == 1;
 }
 
 } // namespace
@@ -21,12 +34,14 @@ void SignalWatcher::BlockSignals() {
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
-SignalWatcher::SignalWatcher(std::function<void()> stopAll) : m_stopAll(std::move(stopAll)) {
-    m_thread = std::thread([this] { Watch(); });
-}
-
 SignalWatcher::~SignalWatcher() {
     Finish();
+}
+
+void SignalWatcher::Start(std::function<void()> stopAll) {
+    m_stopAll = std::move(stopAll);
+    m_watching = true;
+    m_thread = std::thread([this] { Watch(); });
 }
 
 void SignalWatcher::Finish() {
@@ -34,6 +49,22 @@ void SignalWatcher::Finish() {
     if (m_thread.joinable()) {
         m_thread.join();
     }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ++m_rounds;
+    m_roundEnded.notify_all();
+}
+
+bool SignalWatcher::StopArrived() {
+    if (m_signal != 0 || StopSignalPending()) {
+        return true;
+    }
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (!m_watching || m_finish) {
+        return m_signal != 0;
+    }
+    const unsigned long round = m_rounds;
+    m_roundEnded.wait_for(lock, std::chrono::seconds(1), [&] { return m_rounds != round; });
+    return m_signal != 0;
 }
 
 void SignalWatcher::Watch() {
@@ -42,12 +73,17 @@ void SignalWatcher::Watch() {
     while (!m_finish) {
         if (m_signal == 0) {
             const int signal = sigtimedwait(&set, nullptr, &wait);
-            if (signal == SIGINT || signal == SIGTERM) {
+            if (signal == SIGINT || signal == SIGTERM || signal == SIGHUP) {
                 m_signal = signal;
             }
         } else {
             nanosleep(&wait, nullptr);
         }
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            ++m_rounds;
+        }
+        m_roundEnded.notify_all();
         if (m_signal != 0) {
             m_stopAll();
         }

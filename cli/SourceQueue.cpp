@@ -1,9 +1,14 @@
 #include "SourceQueue.h"
 
 #include "FileFilter.h"
+#include "MediaProbe.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -15,9 +20,16 @@ std::string Lower(std::string text) {
     return text;
 }
 
-// The extensions of the Add filter's patterns ("*.mov" gives ".mov"), "*.*" left out.
-std::set<std::string> FilterExtensions() {
-    std::set<std::string> extensions;
+// The extensions of the Add filter's patterns ("*.mov" gives ".mov"), "*.*" left out, and the
+// common audio and video formats the filter does not list. The probe decides; this list only
+// spares it the folder's pictures, texts and playlists.
+std::set<std::string> MediaExtensions() {
+    std::set<std::string> extensions = {
+        ".wav", ".wave", ".flac", ".opus", ".oga", ".ogg", ".spx", ".aif",  ".aiff", ".aifc",
+        ".mka", ".mkv",  ".webm", ".m4b",  ".mp2", ".mpa", ".ac3", ".eac3", ".dts",  ".amr",
+        ".awb", ".ape",  ".wv",   ".mpc",  ".tta", ".au",  ".snd", ".caf",  ".w64",  ".m4v",
+        ".ts",  ".mts",  ".m2ts", ".vob",  ".flv", ".3g2", ".ogv", ".dv",   ".wma",  ".mp3",
+        ".aac", ".m4a",  ".mp4",  ".mov",  ".avi", ".wmv", ".asf", ".3gp",  ".mpg",  ".mpeg"};
     const std::string filter = kAddFileFilter;
     size_t at = 0;
     while ((at = filter.find("*.", at)) != std::string::npos) {
@@ -32,33 +44,108 @@ std::set<std::string> FilterExtensions() {
     return extensions;
 }
 
+// Why a walked file is no source, or empty when the probe finds sound in it.
+std::string WhyNoSound(const std::string& path) {
+    double length = 0;
+    int32_t video = 0;
+    int32_t audio = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    if (ProbeMediaStreams(path.c_str(), &length, &video, &audio, &width, &height) < 0) {
+        return "not recognised as audio or video";
+    }
+    if (audio == 0) {
+        return video != 0 ? "a video without sound" : "no sound in it";
+    }
+    return std::string();
+}
+
 } // namespace
 
-SourceQueue::SourceQueue(std::vector<std::string> arguments) : m_arguments(std::move(arguments)) {}
+SourceQueue::SourceQueue(std::vector<std::string> arguments, const std::string& outputFolder,
+                         WalkReports reports)
+    : m_arguments(std::move(arguments)), m_reports(std::move(reports)) {
+    struct stat info {};
+    if (stat(outputFolder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        m_outputFolder = FileId{info.st_dev, info.st_ino};
+    }
+}
 
 bool SourceQueue::IsMediaName(const std::string& name) {
-    static const std::set<std::string> extensions = FilterExtensions();
+    static const std::set<std::string> extensions = MediaExtensions();
     return extensions.count(Lower(fs::path(name).extension().string())) != 0;
 }
 
-std::optional<SourceItem> SourceQueue::Next() {
-    std::lock_guard<std::mutex> lock(m_mutex);
+bool SourceQueue::FirstTime(const std::string& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) {
+        return true; // it fails on its own, with the reason
+    }
+    return m_seenFiles.insert(FileId{info.st_dev, info.st_ino}).second;
+}
+
+void SourceQueue::EnterFolder(const fs::path& folder, const fs::path& relative, bool named) {
+    struct stat info {};
+    if (stat(folder.c_str(), &info) != 0) {
+        if (m_reports.problem) {
+            m_reports.problem("cannot read the folder " + folder.string() + ": " +
+                              std::strerror(errno));
+        }
+        return;
+    }
+    const FileId id{info.st_dev, info.st_ino};
+    if (!named && m_outputFolder && id == *m_outputFolder) {
+        // What this or an earlier run wrote: walking it would convert the outputs again.
+        if (m_reports.skipped) {
+            m_reports.skipped(folder.string(), "the output folder");
+        }
+        return;
+    }
+    if (!m_seenFolders.insert(id).second) {
+        return; // named twice, or inside a folder named before
+    }
+    std::error_code error;
+    fs::directory_iterator entries(folder, error);
+    if (error) {
+        if (m_reports.problem) {
+            m_reports.problem("cannot read the folder " + folder.string() + ": " + error.message());
+        }
+        return;
+    }
+    m_levels.push_back(Level{std::move(entries), folder, relative});
+}
+
+std::optional<SourceQueue::Candidate> SourceQueue::NextCandidate() {
     for (;;) {
-        if (m_walking) {
-            std::error_code error;
-            while (m_walk != fs::recursive_directory_iterator()) {
-                const fs::directory_entry entry = *m_walk;
-                m_walk.increment(error);
-                if (error) {
-                    m_walk = fs::recursive_directory_iterator();
-                }
-                if (entry.is_regular_file(error) && IsMediaName(entry.path().filename())) {
-                    const fs::path relative = entry.path().parent_path().lexically_relative(m_root);
-                    return SourceItem{entry.path().string(),
-                                      relative == "." ? std::string() : relative.string()};
-                }
+        while (!m_levels.empty()) {
+            Level& level = m_levels.back();
+            if (level.entries == fs::directory_iterator()) {
+                m_levels.pop_back();
+                continue;
             }
-            m_walking = false;
+            const fs::directory_entry entry = *level.entries;
+            const fs::path relative = level.relative;
+            std::error_code error;
+            level.entries.increment(error);
+            if (error) {
+                if (m_reports.problem) {
+                    m_reports.problem("the walk of the folder " + level.folder.string() +
+                                      " broke off: " + error.message());
+                }
+                level.entries = fs::directory_iterator();
+            }
+            const fs::file_status status = entry.symlink_status(error);
+            const std::string name = entry.path().filename().string();
+            if (fs::is_directory(status)) {
+                EnterFolder(entry.path(), relative / name, false);
+                continue;
+            }
+            if (!IsMediaName(name) || !FirstTime(entry.path().string())) {
+                continue;
+            }
+            return Candidate{SourceItem{entry.path().string(),
+                                        relative.empty() ? std::string() : relative.string()},
+                             true};
         }
         if (m_next >= m_arguments.size()) {
             return std::nullopt;
@@ -66,13 +153,39 @@ std::optional<SourceItem> SourceQueue::Next() {
         const std::string argument = m_arguments[m_next++];
         std::error_code error;
         if (fs::is_directory(argument, error)) {
-            m_root = fs::path(argument);
-            m_walk = fs::recursive_directory_iterator(
-                m_root, fs::directory_options::skip_permission_denied, error);
-            m_walking = !error;
+            EnterFolder(fs::path(argument), fs::path(), true);
             continue;
         }
         // A named file is converted whatever its extension; a missing one fails on its own.
-        return SourceItem{argument, std::string()};
+        if (FirstTime(argument)) {
+            return Candidate{SourceItem{argument, std::string()}, false};
+        }
+    }
+}
+
+std::optional<SourceItem> SourceQueue::Next() {
+    for (;;) {
+        std::optional<Candidate> candidate;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            candidate = NextCandidate();
+        }
+        if (!candidate) {
+            return std::nullopt;
+        }
+        const std::string& path = candidate->item.path;
+        // The probe runs outside the lock, so that the jobs probe side by side. A file that
+        // cannot be read goes on, to fail with the reason.
+        if (candidate->walked && access(path.c_str(), R_OK) == 0) {
+            const std::string why = WhyNoSound(path);
+            if (!why.empty()) {
+                if (m_reports.skipped) {
+                    m_reports.skipped(path, why);
+                }
+                continue;
+            }
+        }
+        ++m_handedOut;
+        return candidate->item;
     }
 }

@@ -1,11 +1,16 @@
 #include "StatusPrinter.h"
 
+#include "TerminalText.h"
+
 #include <filesystem>
 
-StatusPrinter::StatusPrinter(std::FILE* out, bool terminal)
-    : m_out(out), m_terminal(terminal), m_start(std::chrono::steady_clock::now()) {}
+StatusPrinter::StatusPrinter(std::FILE* out, bool terminal, std::FILE* errors)
+    : m_out(out), m_errors(errors), m_terminal(terminal),
+      m_start(std::chrono::steady_clock::now()) {}
 
-void StatusPrinter::Line(const std::string& text) {
+void StatusPrinter::Line(const std::string& raw) {
+    // Every line names files; a name's bytes never reach the terminal as they are.
+    const std::string text = TerminalText(raw);
     if (m_terminal) {
         std::fprintf(m_out, "\r\033[K%s\n", text.c_str());
         Redraw();
@@ -22,7 +27,7 @@ void StatusPrinter::Redraw() {
     std::string status =
         "[" + std::to_string(m_converted) + " converted, " + std::to_string(m_failed) + " failed]";
     for (const auto& [job, file] : m_running) {
-        status += "  " + file.first + " " + std::to_string(file.second) + "%";
+        status += "  " + TerminalText(file.first) + " " + std::to_string(file.second) + "%";
     }
     std::fprintf(m_out, "\r\033[K%s", status.c_str());
     std::fflush(m_out);
@@ -31,6 +36,26 @@ void StatusPrinter::Redraw() {
 void StatusPrinter::Started(int job, const std::string& source) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_running[job] = {std::filesystem::path(source).filename().string(), 0};
+    ++m_started;
+    Redraw();
+}
+
+void StatusPrinter::Stopped(int job) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_running.erase(job);
+    Redraw();
+}
+
+void StatusPrinter::Problem(const std::string& text) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ++m_failed;
+    if (m_terminal) {
+        // Standard error may be the same terminal: the status line goes first, then comes back.
+        std::fprintf(m_out, "\r\033[K");
+        std::fflush(m_out);
+    }
+    std::fprintf(m_errors, "qelconv: %s\n", TerminalText(text).c_str());
+    std::fflush(m_errors);
     Redraw();
 }
 
@@ -55,7 +80,9 @@ void StatusPrinter::Failed(int job, const std::string& source, const std::string
     std::lock_guard<std::mutex> lock(m_mutex);
     m_running.erase(job);
     ++m_failed;
-    Line("FAILED " + source + ": " + reason + " (trace: " + tracePath + ")");
+    Line("FAILED " + source + ": " + reason +
+         (tracePath.empty() ? std::string(" (no trace: it could not be written)")
+                            : " (trace: " + tracePath + ")"));
 }
 
 void StatusPrinter::Skipped(int job, const std::string& source, const std::string& reason) {
@@ -81,6 +108,11 @@ void StatusPrinter::Finish(bool interrupted) {
 int StatusPrinter::ConvertedCount() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_converted;
+}
+
+int StatusPrinter::StartedCount() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_started;
 }
 
 int StatusPrinter::FailedCount() const {

@@ -11,9 +11,15 @@
 /// line per finished file.
 class StatusPrinter {
 public:
-    StatusPrinter(std::FILE* out, bool terminal);
+    /// `errors` takes the problems that are no file's line (standard error).
+    StatusPrinter(std::FILE* out, bool terminal, std::FILE* errors = stderr);
 
     void Started(int job, const std::string& source);
+    /// The job's file was stopped (by a signal) before it ended: no line, no count.
+    void Stopped(int job);
+    /// A problem of the run itself, e.g. a folder the walk could not read: printed on the error
+    /// stream and counted as a failure.
+    void Problem(const std::string& text);
     void Progress(int job, int percent);
     void Converted(int job, const std::string& source, const std::string& output);
     void Failed(int job, const std::string& source, const std::string& reason,
@@ -23,6 +29,8 @@ public:
     void Finish(bool interrupted);
 
     int ConvertedCount() const;
+    /// How many files were started (converted, failed or stopped since).
+    int StartedCount() const;
     int FailedCount() const;
 
 private:
@@ -30,9 +38,11 @@ private:
     void Redraw();
 
     std::FILE* m_out;
+    std::FILE* m_errors;
     bool m_terminal;
     mutable std::mutex m_mutex;
     std::map<int, std::pair<std::string, int>> m_running; // job -> file name, percent
+    int m_started = 0;
     int m_converted = 0;
     int m_failed = 0;
     int m_skipped = 0;
