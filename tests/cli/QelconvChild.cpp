@@ -8,9 +8,12 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <linux/capability.h>
 #include <poll.h>
 #include <pty.h>
 #include <sstream>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -35,18 +38,54 @@ std::string CommandLineOf(const std::string& pid) {
     return text;
 }
 
+// "qelconv ARGS..." as execv takes it; the strings live as long as the returned object.
+struct ProgramArguments {
+    explicit ProgramArguments(const std::vector<std::string>& arguments)
+        : program(BinFolder() + "qelconv"), strings{program} {
+        strings.insert(strings.end(), arguments.begin(), arguments.end());
+        for (std::string& argument : strings) {
+            pointers.push_back(argument.data());
+        }
+        pointers.push_back(nullptr);
+    }
+    std::string program;
+    std::vector<std::string> strings;
+    std::vector<char*> pointers;
+};
+
+// In the forked child, before exec: only async-signal-safe calls.
+void ApplySetup(const ChildSetup& setup) {
+    if (setup.ownGroup) {
+        setpgid(0, 0);
+    }
+    if (setup.openFiles > 0) {
+        const rlimit limit{static_cast<rlim_t>(setup.openFiles),
+                           static_cast<rlim_t>(setup.openFiles)};
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+    if (setup.maxFileSize > 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{static_cast<rlim_t>(setup.maxFileSize),
+                           static_cast<rlim_t>(setup.maxFileSize)};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    if (setup.stdoutClosed) {
+        close(STDOUT_FILENO);
+    }
+    if (setup.noPermissionOverride && geteuid() == 0) {
+        // Root keeps the capabilities of its bounding set across exec; without these two it is
+        // bound by permissions as any user.
+        prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0);
+        prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0);
+    }
+}
+
 } // namespace
 
-QelconvChild::QelconvChild(const std::string& folder, const std::vector<std::string>& arguments)
+QelconvChild::QelconvChild(const std::string& folder, const std::vector<std::string>& arguments,
+                           const ChildSetup& setup)
     : m_outputFile(folder + "/qelconv.out") {
-    const std::string program = BinFolder() + "qelconv";
-    std::vector<std::string> argv = {program};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    std::vector<char*> pointers;
-    for (std::string& argument : argv) {
-        pointers.push_back(argument.data());
-    }
-    pointers.push_back(nullptr);
+    ProgramArguments argv(arguments);
     m_pid = fork();
     if (m_pid == 0) {
         const int fd = open(m_outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -61,7 +100,8 @@ QelconvChild::QelconvChild(const std::string& folder, const std::vector<std::str
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
-        execv(program.c_str(), pointers.data());
+        ApplySetup(setup);
+        execv(argv.program.c_str(), argv.pointers.data());
         _exit(127);
     }
 }
@@ -136,8 +176,8 @@ std::vector<std::string> QelconvChild::EncoderChildren() const {
 }
 
 int QelconvChild::Run(const std::string& folder, const std::vector<std::string>& arguments,
-                      std::string* output, double seconds) {
-    QelconvChild child(folder, arguments);
+                      std::string* output, double seconds, const ChildSetup& setup) {
+    QelconvChild child(folder, arguments, setup);
     const bool ended = child.WaitFor(seconds);
     if (output) {
         *output = child.Output();
@@ -148,14 +188,7 @@ int QelconvChild::Run(const std::string& folder, const std::vector<std::string>&
 int QelconvChild::RunOnTerminal(const std::string& folder,
                                 const std::vector<std::string>& arguments, std::string* output,
                                 double seconds) {
-    const std::string program = BinFolder() + "qelconv";
-    std::vector<std::string> argv = {program};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    std::vector<char*> pointers;
-    for (std::string& argument : argv) {
-        pointers.push_back(argument.data());
-    }
-    pointers.push_back(nullptr);
+    ProgramArguments argv(arguments);
     int master = -1;
     const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
     if (pid < 0) {
@@ -165,7 +198,7 @@ int QelconvChild::RunOnTerminal(const std::string& folder,
         if (chdir(folder.c_str()) != 0) {
             _exit(127);
         }
-        execv(program.c_str(), pointers.data());
+        execv(argv.program.c_str(), argv.pointers.data());
         _exit(127);
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -236,4 +269,28 @@ std::string AudioCodecOf(const std::string& path) {
         result.pop_back();
     }
     return result;
+}
+
+bool MakeTone(const std::string& path, double seconds, const std::string& rate) {
+    return MakeMedia(
+        path, {"-f", "lavfi", "-i",
+               "sine=frequency=440:sample_rate=" + rate + ":duration=" + std::to_string(seconds)});
+}
+
+std::vector<std::string> TracesOfRun(pid_t pid) {
+    std::vector<std::string> found;
+    const std::string ending = "-" + std::to_string(pid) + ".dbg";
+    DIR* dir = opendir(BinFolder().c_str());
+    if (!dir) {
+        return found;
+    }
+    while (dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.rfind("qelconv-", 0) == 0 && name.size() > ending.size() &&
+            name.compare(name.size() - ending.size(), ending.size(), ending) == 0) {
+            found.push_back(BinFolder() + name);
+        }
+    }
+    closedir(dir);
+    return found;
 }

@@ -4,12 +4,28 @@
 #include <sys/types.h>
 #include <vector>
 
+/// How the child's process is set up before qelconv starts in it.
+struct ChildSetup {
+    /// Its own process group, as a shell starts a job: a Ctrl+C goes to the whole group.
+    bool ownGroup = false;
+    /// The open-files limit when above 0.
+    int openFiles = 0;
+    /// When above 0, no file may grow beyond this many bytes (the limit's signal ignored): a write
+    /// past it fails. The child's own output file counts too.
+    long maxFileSize = 0;
+    /// Standard output closed, as a caller may leave it.
+    bool stdoutClosed = false;
+    /// A root child loses its right to read and search any folder, so that permissions hold.
+    bool noPermissionOverride = false;
+};
+
 /// The built qelconv run as a child of the test, in a folder of the test, its standard output and
 /// error going to one file. A child still running when the object goes is killed and reaped.
 class QelconvChild {
 public:
     /// Starts "qelconv ARGS..." in `folder`; the output goes to `folder`/qelconv.out.
-    QelconvChild(const std::string& folder, const std::vector<std::string>& arguments);
+    QelconvChild(const std::string& folder, const std::vector<std::string>& arguments,
+                 const ChildSetup& setup = {});
     ~QelconvChild();
     QelconvChild(const QelconvChild&) = delete;
     QelconvChild& operator=(const QelconvChild&) = delete;
@@ -28,7 +44,7 @@ public:
 
     /// Runs to the end (at most `seconds`) and returns the exit code, -1 when it did not end.
     static int Run(const std::string& folder, const std::vector<std::string>& arguments,
-                   std::string* output, double seconds = 120);
+                   std::string* output, double seconds = 120, const ChildSetup& setup = {});
 
     /// The same on a pseudo-terminal: what it drew there, and the exit code (-1 when it did not
     /// end within `seconds`).
@@ -46,3 +62,10 @@ std::vector<std::string> ProcessesMentioning(const std::string& text);
 
 /// The codec name ffprobe reports for the first audio stream, or empty.
 std::string AudioCodecOf(const std::string& path);
+
+/// Makes a sine tone of `seconds` with the ffmpeg tool; true when made.
+bool MakeTone(const std::string& path, double seconds, const std::string& rate = "44100");
+
+/// The trace files ("qelconv-...-PID.dbg") that the qelconv run with process id `pid` left beside
+/// the program.
+std::vector<std::string> TracesOfRun(pid_t pid);

@@ -16,13 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A sine tone of `seconds`.
-bool MakeTone(const std::string& path, double seconds, const std::string& rate = "44100") {
-    return MakeMedia(
-        path, {"-f", "lavfi", "-i",
-               "sine=frequency=440:sample_rate=" + rate + ":duration=" + std::to_string(seconds)});
-}
-
 bool HasLine(const std::string& output, const std::string& line) {
     return ("\n" + output).find("\n" + line + "\n") != std::string::npos;
 }
@@ -213,6 +206,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--start", "00:00:05", "--end", "00:00:02"},
                   "must come before --end"},
         UsageCase{"NoJobs", {"--jobs", "0"}, "--jobs"},
+        UsageCase{"TooManyJobs", {"--jobs", "40000"}, "--jobs 40000 is too many; allowed: 1 to 64"},
+        UsageCase{"DashFile", {"-dash.mp3"}, "use -- before file names that begin with -"},
         UsageCase{"UnknownOption", {"--speed", "2"}, "--speed"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -320,6 +315,7 @@ TEST_P(SignalTest, StopsTheConversionLeavingNoEncoderAndNoPartialFile) {
 INSTANTIATE_TEST_SUITE_P(Signals, SignalTest,
                          ::testing::Values(SignalCase{"Interrupt", SIGINT, 130, "1"},
                                            SignalCase{"Terminate", SIGTERM, 143, "1"},
+                                           SignalCase{"Hangup", SIGHUP, 129, "1"},
                                            SignalCase{"InterruptTwoJobs", SIGINT, 130, "2"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
