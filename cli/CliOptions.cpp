@@ -33,11 +33,10 @@ bool NamesFileLikeOption(int argc, char** argv) {
         if (argument.size() < 2 || argument[0] != '-') {
             continue;
         }
-        const bool longOption = argument[1] == '-';
-        if (!longOption || access(argument.c_str(), F_OK) == 0) {
-            if (argument != "-h") {
-                return true;
-            }
+        // "-x..." is no option of this program; "--x..." may be a mistyped option, unless a
+        // file of that name exists.
+        if (argument[1] != '-' || access(argument.c_str(), F_OK) == 0) {
+            return true;
         }
     }
     return false;

@@ -55,11 +55,6 @@ int main(int argc, char** argv) {
     // Before any thread starts, so that every thread inherits the mask.
     SignalWatcher::BlockSignals();
 
-    const AppPaths paths = AppPaths::ForThisProgram();
-    // Each run keeps its own trace in the state folder, where the window keeps "qel.dbg".
-    RunTrace trace(paths.traceFile.substr(0, paths.traceFile.size() - strlen(kTraceFileName)));
-    SystemLogOutlet eventLogOutlet;
-
     std::error_code error;
     std::filesystem::create_directories(options.outputDir, error);
     if (!error && !std::filesystem::is_directory(options.outputDir, error) && !error) {
@@ -70,6 +65,11 @@ int main(int argc, char** argv) {
                      TerminalText(options.outputDir).c_str(), error.message().c_str());
         return 1;
     }
+
+    const AppPaths paths = AppPaths::ForThisProgram();
+    // Each run keeps its own trace in the state folder, where the window keeps "qel.dbg".
+    RunTrace trace(paths.traceFile.substr(0, paths.traceFile.size() - strlen(kTraceFileName)));
+    SystemLogOutlet eventLogOutlet;
 
     OutputRegistry registry;
     for (const std::string& input : options.inputs) {

@@ -68,7 +68,10 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"Return", "back\rover.wav", "back\\x0dover.wav"},
                       NameCase{"Bell", "ring\a.wav", "ring\\x07.wav"},
                       NameCase{"Delete", "del\x7f.wav", "del\\x7f.wav"},
-                      NameCase{"C1Csi", "csi\xc2\x9b" "31m.wav", "csi\\xc2\\x9b31m.wav"},
+                      NameCase{"C1Csi",
+                               "csi\xc2\x9b"
+                               "31m.wav",
+                               "csi\\xc2\\x9b31m.wav"},
                       NameCase{"BadUtf8", "latin\xe9.wav", "latin\\xe9.wav"},
                       NameCase{"GoodUtf8", "caf\xc3\xa9 \xe2\x99\xab.wav",
                                "caf\xc3\xa9 \xe2\x99\xab.wav"}),
@@ -134,10 +137,10 @@ TEST(QelconvTrace, RunsSideBySideEachKeepTheirOwnTrace) {
     fs::create_directories(dir.File("a"));
     fs::create_directories(dir.File("b"));
     // Each run fails on its short file (the clip starts after its end) while the other converts.
-    QelconvChild first(dir.File("a"), {"--start", "00:00:05", "--output", "out", "../alpha.wav",
-                                       "../long.wav"});
-    QelconvChild second(dir.File("b"), {"--start", "00:00:05", "--output", "out", "../long.wav",
-                                        "../beta.wav"});
+    QelconvChild first(dir.File("a"),
+                       {"--start", "00:00:05", "--output", "out", "../alpha.wav", "../long.wav"});
+    QelconvChild second(dir.File("b"),
+                        {"--start", "00:00:05", "--output", "out", "../long.wav", "../beta.wav"});
     ASSERT_TRUE(first.WaitFor(120));
     ASSERT_TRUE(second.WaitFor(120));
     EXPECT_EQ(first.ExitCode(), 1) << first.Output();

@@ -52,8 +52,8 @@ TEST(QelconvWalk, TakesEveryCommonAudioFormatAndVideoWithSound) {
     for (const FormatCase& format : kFormats) {
         std::vector<std::string> arguments = {"-f", "lavfi", "-i", "sine=duration=2"};
         if (format.withPicture) {
-            arguments.insert(arguments.end(), {"-f", "lavfi", "-i",
-                                               "testsrc=size=160x120:rate=10:duration=2"});
+            arguments.insert(arguments.end(),
+                             {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=10:duration=2"});
         }
         arguments.insert(arguments.end(), format.encoding.begin(), format.encoding.end());
         ASSERT_TRUE(MakeMedia(dir.File(std::string("in/") + format.file), arguments))
@@ -64,9 +64,8 @@ TEST(QelconvWalk, TakesEveryCommonAudioFormatAndVideoWithSound) {
         << output;
     for (const FormatCase& format : kFormats) {
         const std::string base = fs::path(format.file).stem().string();
-        EXPECT_NEAR(MediaLength(dir.File("out/" + base + ".mp3")), 2.0, 0.5)
-            << format.file << "\n"
-            << output;
+        EXPECT_NEAR(MediaLength(dir.File("out/" + base + ".mp3")), 2.0, 0.5) << format.file << "\n"
+                                                                             << output;
     }
     EXPECT_EQ(LinesStartingWith(output, "converted in/"), static_cast<int>(kFormats.size()))
         << output;
@@ -108,8 +107,7 @@ TEST_P(WalkSkipTest, SaysWhatItSkippedAndWhy) {
     ASSERT_TRUE(MakeSkipFile(dir, skip));
     std::string output;
     ASSERT_EQ(QelconvChild::Run(dir.Path(), {"--output", "out", "in"}, &output), 0) << output;
-    EXPECT_NE(output.find("converted in/tone.wav -> out/tone.mp3\n"), std::string::npos)
-        << output;
+    EXPECT_NE(output.find("converted in/tone.wav -> out/tone.mp3\n"), std::string::npos) << output;
     const std::string name = skip.file;
     if (skip.reason) {
         EXPECT_NE(output.find("skipped in/" + name + ": " + skip.reason + "\n"), std::string::npos)
@@ -141,8 +139,7 @@ TEST(QelconvWalk, ARerunNeverConvertsTheOutputsOfTheFirst) {
     ASSERT_TRUE(MakeTone(dir.File("in/sub/deep.flac"), 1));
     for (int run = 1; run <= 2; ++run) {
         std::string output;
-        const int code =
-            QelconvChild::Run(dir.Path(), {"--output", "in/converted", "in"}, &output);
+        const int code = QelconvChild::Run(dir.Path(), {"--output", "in/converted", "in"}, &output);
         EXPECT_EQ(code, 0) << "run " << run << "\n" << output;
         // The two sources, nothing below the output folder.
         EXPECT_EQ(LinesStartingWith(output, "converted in/converted"), 0) << output;
