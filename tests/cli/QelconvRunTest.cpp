@@ -179,13 +179,10 @@ TEST(QelconvTrace, OnlyTheNewestTracesAreKept) {
     ASSERT_TRUE(child.WaitFor(120));
     EXPECT_EQ(child.ExitCode(), 0) << child.Output();
     EXPECT_EQ(TracesOfRun(child.Pid()).size(), 1u);
-    int traces = 0;
-    for (const fs::directory_entry& entry : fs::directory_iterator(BinFolder())) {
-        const std::string name = entry.path().filename().string();
-        traces += name.rfind("qelconv-", 0) == 0 && entry.path().extension() == ".dbg";
+    // 25 old ones and the new one: at least the 6 oldest go, whatever other runs left.
+    for (size_t i = 0; i < 6; ++i) {
+        EXPECT_FALSE(fs::exists(old[i])) << old[i];
     }
-    EXPECT_LE(traces, 20);
-    EXPECT_FALSE(fs::exists(old.front()));
     for (const std::string& path : old) {
         fs::remove(path);
     }
