@@ -140,11 +140,13 @@ if [[ " ${launchers[*]} " == *" qelconv "* ]]; then
         XDG_STATE_HOME='' "$work/root/usr/bin/qelconv" --to mp3 --output "$work/out/qelconv" \
         "$work/in.wav") || fail "qelconv failed"
     check_duration "$work/out/qelconv/in.mp3"
-    check_file "$work/home/.local/state/qel-audio-converter/qel.dbg"
+    # Each run writes a trace of its own, "qelconv-<time>-<pid>.dbg".
+    traces=("$work/home/.local/state/qel-audio-converter"/qelconv-*.dbg)
+    check_file "${traces[0]}"
     [ -d "$work/home/.config/qel-audio-converter" ] ||
         fail "no settings folder below HOME/.config"
-    for f in qel.dbg option.ini; do
-        [ ! -e "$app/$f" ] || fail "qelconv wrote $f into the application folder"
+    for f in "$app"/qel.dbg "$app"/option.ini "$app"/qelconv-*.dbg; do
+        [ ! -e "$f" ] || fail "qelconv wrote $(basename "$f") into the application folder"
     done
 fi
 
