@@ -236,6 +236,10 @@ bool CFFmpegEncode::ConvertedAllAsked() {
     if (m_inputSeconds >= 0) {
         const double available = m_inputSeconds - m_startSeconds;
         expected = expected < 0 ? available : std::min(expected, available);
+    } else if (m_request.nWidth > 0 && m_request.nHeight > 0) {
+        // The probed length of a source with pictures is that of its longest stream; where its
+        // sound ends, only the encoder could have said.
+        expected = -1.0;
     }
     // Lengths are probed to within a frame or a whole second; a shortfall beyond that is real.
     constexpr double kTolerance = 1.0;

@@ -12,8 +12,8 @@ namespace {
 // else may enter; the variable may be left over from another user's session.
 bool IsOwnPrivateFolder(const char* path) {
     struct stat info {};
-    return path != nullptr && path[0] == '/' && lstat(path, &info) == 0 &&
-           S_ISDIR(info.st_mode) && info.st_uid == geteuid() && (info.st_mode & 077) == 0;
+    return path != nullptr && path[0] == '/' && lstat(path, &info) == 0 && S_ISDIR(info.st_mode) &&
+           info.st_uid == geteuid() && (info.st_mode & 077) == 0;
 }
 
 std::vector<std::string> Bases() {

@@ -170,7 +170,17 @@ bool CAudioTranscoder::OpenInput(const std::string& mediaPath) {
 void CAudioTranscoder::MeasureInputLength() {
     const AVStream* stream = m_input->streams[m_streamIndex];
     if (!av::LengthIsGuessed(m_input.get())) {
-        const double length = av::HeaderLength(m_input.get(), stream);
+        // Without a length of its own (Matroska keeps none), the stream is known to last as long
+        // as the whole input only when nothing else is in it: a video's sound may stop early.
+        bool alone = true;
+        for (unsigned i = 0; i < m_input->nb_streams; ++i) {
+            const AVMediaType type = m_input->streams[i]->codecpar->codec_type;
+            alone = alone && (static_cast<int>(i) == m_streamIndex ||
+                              (type != AVMEDIA_TYPE_AUDIO && type != AVMEDIA_TYPE_VIDEO) ||
+                              (m_input->streams[i]->disposition & AV_DISPOSITION_ATTACHED_PIC));
+        }
+        const bool own = stream->duration != AV_NOPTS_VALUE && stream->duration > 0;
+        const double length = own || alone ? av::HeaderLength(m_input.get(), stream) : 0.0;
         m_inputLength = length > 0.0 ? length : -1.0;
         return;
     }

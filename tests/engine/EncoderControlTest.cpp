@@ -108,6 +108,8 @@ TEST_F(EncoderControlTest, ConversionThatEndsShortOfWhatWasAskedIsAFailure) {
         {"00:01:00", "Converted 60.000 s; the input lasts 200.000 s", true, ""},
         // The sound of a video may end before its pictures: that end is all there is.
         {"00:03:20", "Converted 150.000 s; the input lasts 150.000 s", true, ""},
+        {"00:03:20", "Converted 150.000 s; the input's length is unknown", false,
+         "Conversion failed: only 00:02:30 of the 00:03:20 asked were converted"},
         {"00:03:20", "", false, "the encoder did not say how much it converted"},
     };
     for (const auto& c : cases) {
@@ -122,6 +124,15 @@ TEST_F(EncoderControlTest, ConversionThatEndsShortOfWhatWasAskedIsAFailure) {
                   m_control.LastRunOutcome());
         EXPECT_EQ(c.converted, m_progress.Values().back() == 100) << c.last;
         EXPECT_NE(std::string::npos, m_outlets.Trace().find(c.traced)) << m_outlets.Trace();
+        if (!c.converted && *c.last) {
+            // For a source with pictures the sound may end early; only the encoder can know.
+            request = Request(TARGET_MP3);
+            std::strcpy(request.szEndTime, c.end);
+            request.nWidth = 160;
+            request.nHeight = 120;
+            const bool unknown = std::string(c.last).find("unknown") != std::string::npos;
+            EXPECT_EQ(unknown ? 1 : 0, m_control.bDoConvert(&request)) << "video " << c.last;
+        }
     }
 }
 

@@ -369,4 +369,17 @@ TEST_F(EndToEndTest, ASourceThatShrinksWhileItConvertsIsAFailure) {
         << m_engine.outlets.Trace();
 }
 
+TEST_F(EndToEndTest, AVideoWhoseSoundEndsEarlyConvertsAllItsSound) {
+    for (const char* name : {"early.mp4", "early.mkv"}) {
+        const std::string source = m_dir.File(name);
+        ASSERT_TRUE(
+            MakeMedia(source, {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=10:duration=8", "-f",
+                               "lavfi", "-i", "sine=duration=3", "-c:v", "mpeg4", "-c:a", "aac"}));
+        ConvertRequest request = Added(source, TARGET_MP3);
+        EXPECT_NEAR(9.0, request.dDuration, 0.2) << name; // the pictures' length, plus a second
+        ASSERT_EQ(1, m_control.bDoConvert(&request)) << name << m_engine.outlets.Trace();
+        EXPECT_NEAR(3.0, MediaLength(request.szOutputFile), 0.2) << name;
+    }
+}
+
 } // namespace
