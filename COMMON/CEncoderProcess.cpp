@@ -74,6 +74,9 @@ int CEncoderProcess::bStart() {
         return 0;
     }
 
+    // The encoder ends itself when this process goes, however it goes.
+    m_child.SetExtraEnvironment(
+        {std::string(kEncoderParentPidVariable) + "=" + std::to_string(getpid())});
     // Standard output and standard error share one pipe, so both arrive in the order written.
     int err =
         m_child.Start(SplitCommandLine(m_commandLine), input[0], output[1], output[1], &m_launcher);

@@ -67,7 +67,9 @@ private:
     int m_outputFd = -1;
     ChildProcess m_child;
     // Children are created on the launcher's thread, so that they keep normal scheduling even
-    // when the run is started from a worker of lowered priority.
+    // when the run is started from a worker of lowered priority. The encoder's parent-death
+    // signal follows the thread that created it: the launcher's thread lives as long as this
+    // runner, and ends (before m_child ends the child anyway) only when the runner goes.
     ProcessLauncher m_launcher;
     std::function<void(const char*)> m_alert;
 };

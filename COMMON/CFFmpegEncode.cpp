@@ -8,9 +8,12 @@
 #include "ProgressParser.h"
 #include "TargetCodes.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <unistd.h>
 
 namespace {
 
@@ -64,6 +67,17 @@ std::string DescribeFailure(const ProcessResult& result) {
 CFFmpegEncode::CFFmpegEncode(CEncoderProcess& process, EngineOutlets outlets)
     : m_process(process), m_outlets(outlets) {}
 
+CFFmpegEncode::~CFFmpegEncode() {
+    RemoveScript();
+}
+
+void CFFmpegEncode::RemoveScript() {
+    if (!m_scriptPath.empty()) {
+        unlink(m_scriptPath.c_str());
+        m_scriptPath.clear();
+    }
+}
+
 void CFFmpegEncode::ReportOutputLine(const char* line) {
     std::string text(line);
     char head[64];
@@ -73,7 +87,8 @@ void CFFmpegEncode::ReportOutputLine(const char* line) {
 }
 
 int CFFmpegEncode::Refuse(const std::string& reason) {
-    m_outlets.trace.TraceWrite(("Not converted: " + reason + "\n").c_str());
+    // The last error line of the trace is what a user is shown as the reason.
+    m_outlets.trace.TraceWrite(("Error: " + reason + "\n").c_str());
     m_outcome = RunOutcome::Failed;
     return 0;
 }
@@ -114,15 +129,23 @@ int CFFmpegEncode::bPrepare(ConvertRequest* request) {
     try {
         // Every prepare starts the line afresh: a refused request leaves no older line to run.
         m_commandLine.clear();
+        RemoveScript();
         m_request = *request;
         m_bFailed = 0;
         m_outcome = RunOutcome::None;
+        m_heardConverted = false;
         TerminateTexts(m_request);
 
         const TargetInfo* target = FindTarget(m_request.nTargetType);
         if (!target) {
             return Refuse("the target code " + std::to_string(m_request.nTargetType) +
                           " names no output format");
+        }
+
+        // The caller finds the output under its full name, also after a refusal below.
+        AppendExtension(request->szOutputFile, target->szExtension);
+        if (PlanClip() != 1) {
+            return 0;
         }
 
         std::string input(m_request.szSourceFile);
@@ -134,15 +157,22 @@ int CFFmpegEncode::bPrepare(ConvertRequest* request) {
                     return Refuse("the name of \"" + input +
                                   "\" holds a line break, which the input script cannot carry");
                 }
+                // The script goes to a folder of this user's alone under a new name, so that
+                // nobody can plant a link or a script of their own where the encoder reads it.
                 std::string source = AbsoluteSource(input);
-                if (bWriteScript(m_request.szScriptFile, source.c_str()) == 1) {
-                    input = m_request.szScriptFile;
+                const std::string& folder = m_scriptFolder.Path();
+                m_scriptPath =
+                    folder.empty() ? std::string() : CreateScript(folder, source.c_str());
+                if (m_scriptPath.empty()) {
+                    return Refuse(std::string("the input script could not be written in a "
+                                              "private temporary folder: ") +
+                                  std::strerror(errno));
                 }
+                input = m_scriptPath;
             }
         }
 
         m_commandLine = BuildConvertCommandLine(m_request, m_szAppDir, input, *target);
-        AppendExtension(request->szOutputFile, target->szExtension);
 
         std::string tail = LoggableCommandTail(m_commandLine);
         if (!tail.empty()) {
@@ -159,12 +189,79 @@ int CFFmpegEncode::bPrepare(ConvertRequest* request) {
     }
 }
 
+int CFFmpegEncode::PlanClip() {
+    // The probe's length without the second it adds; unknown (negative) for a request that was
+    // never probed.
+    const double total = m_request.bHasVideo ? m_request.dMediaDuration : m_request.dDuration;
+    const double probed = total > 0 ? total - 1.0 : -1.0;
+    const bool hasStart = m_request.szStartTime[0] != '\0';
+    const bool hasEnd = m_request.szEndTime[0] != '\0';
+    const long long start = hasStart ? TimeTextSeconds(m_request.szStartTime) : 0;
+    m_startSeconds = static_cast<double>(start);
+    if (probed >= 0 && start > probed) {
+        return Refuse("the clip starts after the end of the file (" + ClockText(probed) + ")");
+    }
+    if (hasEnd) {
+        const int length = ClipLengthSeconds(m_request.szStartTime, m_request.szEndTime);
+        if (length < 0) {
+            return Refuse(std::string("the clip ends before it starts (") + m_request.szEndTime +
+                          " is before " + (hasStart ? m_request.szStartTime : "00:00:00") + ")");
+        }
+        if (length == 0) {
+            return Refuse(std::string("the clip ends where it starts (") + m_request.szEndTime +
+                          "): it holds nothing to convert");
+        }
+        const long long end = TimeTextSeconds(m_request.szEndTime);
+        if (probed < 0 || end <= probed) {
+            m_askedSeconds = length;
+            return 1;
+        }
+    }
+    // A clip that ends at or past the probed end, and a whole file, are converted to the real
+    // end: a probe may come short of it, and a length would cut the output there.
+    m_request.szEndTime[0] = '\0';
+    m_askedSeconds = probed >= 0 ? probed - m_startSeconds : -1.0;
+    return 1;
+}
+
+bool CFFmpegEncode::ConvertedAllAsked() {
+    if (!m_heardConverted) {
+        m_outlets.trace.TraceWrite(
+            "Conversion failed: the encoder did not say how much it converted\n");
+        return false;
+    }
+    // Where the source's audio ends before the probed end (a video whose sound stops early),
+    // that end is what can be converted.
+    double expected = m_askedSeconds;
+    if (m_inputSeconds >= 0) {
+        const double available = m_inputSeconds - m_startSeconds;
+        expected = expected < 0 ? available : std::min(expected, available);
+    } else if (m_request.nWidth > 0 && m_request.nHeight > 0) {
+        // The probed length of a source with pictures is that of its longest stream; where its
+        // sound ends, only the encoder could have said.
+        expected = -1.0;
+    }
+    // Lengths are probed to within a frame or a whole second; a shortfall beyond that is real.
+    constexpr double kTolerance = 1.0;
+    if (expected <= 0 || m_convertedSeconds + kTolerance >= expected) {
+        return true;
+    }
+    m_outlets.trace.TraceWrite(("Conversion failed: only " + ClockText(m_convertedSeconds) +
+                                " of the " + ClockText(expected) +
+                                " asked were converted: the source ends early (it is damaged, "
+                                "or it changed while it was converted)\n")
+                                   .c_str());
+    return false;
+}
+
 int CFFmpegEncode::bRun(const char*, int) {
     // Until the end of the run says otherwise, it failed: a run abandoned after an unexpected
     // error never reports its end.
     m_outcome = RunOutcome::Failed;
     m_process.Init(m_commandLine, this);
-    if (m_process.bStart() != 1 || m_bFailed) {
+    const int started = m_process.bStart();
+    RemoveScript();
+    if (started != 1 || m_bFailed) {
         return 0;
     }
     return m_outcome == RunOutcome::Failed ? 0 : 1;
@@ -193,6 +290,11 @@ void CFFmpegEncode::OnProcessEnd(const ProcessResult& result) {
             ("Conversion failed: " + DescribeFailure(result) + "\n").c_str());
         return;
     }
+    if (!ConvertedAllAsked()) {
+        // An output that ends early is no conversion of what was asked.
+        m_outcome = RunOutcome::Failed;
+        return;
+    }
     m_outcome = RunOutcome::Converted;
     try {
         if (m_pfnProgress) {
@@ -213,6 +315,14 @@ void CFFmpegEncode::OnProcessLine(const std::string& line) {
     std::memcpy(buffer, line.c_str(), length);
     buffer[length] = '\0';
     try {
+        double converted = 0.0;
+        double input = -1.0;
+        if (ParseConvertedLine(buffer, &converted, &input)) {
+            m_heardConverted = true;
+            m_convertedSeconds = converted;
+            m_inputSeconds = input;
+            return;
+        }
         int seconds = 0;
         if (!ParseProgressSeconds(buffer, m_request.bHasVideo, &seconds)) {
             // Everything the encoder prints besides progress goes to the event log.

@@ -4,6 +4,7 @@
 #include "ConvertRequest.h"
 #include "EncoderSetup.h"
 #include "EngineOutlets.h"
+#include "PrivateFolder.h"
 #include "ProcessEvents.h"
 
 #include <string>
@@ -16,6 +17,7 @@ class CFFmpegEncode : public CEncoderBase, public ProcessEvents {
 public:
     /// `process` is the engine's runner and must outlive the encoder, as must the outlets.
     CFFmpegEncode(CEncoderProcess& process, EngineOutlets outlets);
+    ~CFFmpegEncode() override;
 
     int bReserved1(void* a, void* b, void* c) override;
     int bReserved2(void* a, void* b) override;
@@ -47,6 +49,12 @@ private:
     void ReportOutputLine(const char* line);
     /// Refuses the request with a reason that the trace keeps for the user.
     int Refuse(const std::string& reason);
+    /// Decides the clip of the request copy: refuses a clip that holds nothing, and converts to
+    /// the real end when the clip ends at or past the probed end. 1 when it can be converted.
+    int PlanClip();
+    /// True when the encoder converted as much as was asked; otherwise traces why not.
+    bool ConvertedAllAsked();
+    void RemoveScript();
 
     CEncoderProcess& m_process;
     EngineOutlets m_outlets;
@@ -58,4 +66,16 @@ private:
     char m_szAppDir[1024] = {};
     ProgressCallback m_pfnProgress = nullptr;
     void* m_pUser = nullptr;
+
+    // What the run is to convert: from m_startSeconds, m_askedSeconds long (negative: to the
+    // end of a source of unknown length), and what the encoder said it converted.
+    double m_startSeconds = 0.0;
+    double m_askedSeconds = -1.0;
+    bool m_heardConverted = false;
+    double m_convertedSeconds = 0.0;
+    double m_inputSeconds = -1.0;
+
+    // The input script of the prepared run, in a folder of this user's alone; removed after it.
+    PrivateFolder m_scriptFolder;
+    std::string m_scriptPath;
 };

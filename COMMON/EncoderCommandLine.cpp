@@ -47,6 +47,17 @@ bool NeedsQuotes(const char* text) {
 
 } // namespace
 
+long long TimeTextSeconds(const char* text) {
+    TimeOfDay t = ReadTime(text);
+    return static_cast<long long>(t.hours) * 3600 + static_cast<long long>(t.minutes) * 60 +
+           t.seconds;
+}
+
+std::string ClockText(double seconds) {
+    const long long s = seconds > 0 && seconds < 1e15 ? static_cast<long long>(seconds) : 0;
+    return Format("%02lld:%02lld:%02lld", s / 3600, (s % 3600) / 60, s % 60);
+}
+
 int ClipLengthSeconds(const char* startTime, const char* endTime) {
     TimeOfDay start = ReadTime(startTime);
     TimeOfDay end = ReadTime(endTime);

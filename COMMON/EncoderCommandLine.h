@@ -12,6 +12,12 @@ struct TargetInfo;
 /// counts as 0, and a negative result is passed on unchanged.
 int ClipLengthSeconds(const char* startTime, const char* endTime);
 
+/// The seconds a "hh:mm:ss" text names, read as ClipLengthSeconds reads it; 0 for an empty text.
+long long TimeTextSeconds(const char* text);
+
+/// Whole seconds (cut) as "hh:mm:ss", the way the list shows times.
+std::string ClockText(double seconds);
+
 /// The whole conversion command line for `request`, reading `inputPath`, for `target`.
 std::string BuildConvertCommandLine(const ConvertRequest& request, const std::string& appDir,
                                     const std::string& inputPath, const TargetInfo& target);

@@ -7,3 +7,8 @@ constexpr const char* kEncoderAccessToken = "hhs-zhuw-xqcfyibrgrqtmv";
 
 /// The encoder executable's file name in the application folder.
 constexpr const char* kEncoderExecutable = "acm.exe";
+
+/// The environment variable through which the engine tells the encoder its own process id: the
+/// encoder asks to end with its parent and, when its parent is already another process, ends at
+/// once.
+constexpr const char* kEncoderParentPidVariable = "QEL_ENCODER_PARENT_PID";

@@ -2,6 +2,7 @@
 
 #include "ChildProcess.h"
 #include "EncoderCommandLine.h"
+#include "EncoderExecutable.h"
 #include "TextScan.h"
 #include "WindowsCommandLine.h"
 
@@ -47,6 +48,8 @@ int ProbeWithEncoder(const std::string& appDir, const char* path, int32_t* lengt
     ChildProcess child;
     if (MakePipe(fds) == 0) {
         std::vector<std::string> argv = SplitCommandLine(BuildInfoCommandLine(appDir, path));
+        child.SetExtraEnvironment(
+            {std::string(kEncoderParentPidVariable) + "=" + std::to_string(getpid())});
         // A child that cannot be started leaves the pipe without a writer: the read below ends.
         child.Start(argv, -1, fds[1], fds[1]);
         CloseDescriptor(fds[1]);

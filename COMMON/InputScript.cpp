@@ -1,8 +1,11 @@
 #include "InputScript.h"
 
-#include <cstdio>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <strings.h>
+#include <unistd.h>
 
 namespace {
 
@@ -68,18 +71,61 @@ std::string ScriptText(const char* sourcePath) {
     return std::string("LoadPlugin(\"DirectShowSource.dll\")\r\n") + source + "return last";
 }
 
+namespace {
+
+bool WriteAll(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
 int bWriteScript(const char* scriptPath, const char* sourcePath) {
     std::string text = ScriptText(sourcePath);
     if (text.empty()) {
         return 0;
     }
     // A script that cannot be written still points the encoder at it: the encoder then fails
-    // on the missing script, and the batch reports that.
-    FILE* file = std::fopen(scriptPath, "wb");
-    if (!file) {
+    // on the missing script, and the batch reports that. Removing first and creating exclusively
+    // keeps a link planted under the name from leading the write to another file.
+    unlink(scriptPath);
+    const int fd = open(scriptPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
         return 1;
     }
-    std::fwrite(text.data(), 1, text.size(), file);
-    std::fclose(file);
+    WriteAll(fd, text);
+    close(fd);
     return 1;
+}
+
+std::string CreateScript(const std::string& folder, const char* sourcePath) {
+    const std::string text = ScriptText(sourcePath);
+    if (text.empty() || folder.empty()) {
+        errno = EINVAL;
+        return std::string();
+    }
+    std::string path = folder + "qel-XXXXXX.avs";
+    // mkostemps creates the file exclusively (O_EXCL: no link is followed) with mode 0600.
+    const int fd = mkostemps(&path[0], 4, O_CLOEXEC);
+    if (fd < 0) {
+        return std::string();
+    }
+    const bool written = WriteAll(fd, text);
+    const int saved = errno;
+    if (close(fd) != 0 || !written) {
+        unlink(path.c_str());
+        errno = written ? errno : saved;
+        return std::string();
+    }
+    return path;
 }

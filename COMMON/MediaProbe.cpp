@@ -4,6 +4,7 @@
 #include <mutex>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -55,6 +56,49 @@ bool HeaderTellsEnough(const AVFormatContext* context) {
     return true;
 }
 
+// The length of every stream, measured by reading all packets of an input opened afresh (which is
+// left at its end): from a stream's first packet's start to its last packet's end. Empty when
+// reading failed before the end.
+std::vector<double> MeasureStreams(AVFormatContext* context) {
+    const size_t count = context->nb_streams;
+    std::vector<int64_t> first(count, AV_NOPTS_VALUE);
+    std::vector<int64_t> end(count, AV_NOPTS_VALUE);
+    std::vector<int64_t> summed(count, 0); // for packets without time stamps
+    AVPacket* packet = av_packet_alloc();
+    if (!packet) {
+        return {};
+    }
+    int error = 0;
+    while ((error = av_read_frame(context, packet)) >= 0) {
+        const size_t index = static_cast<size_t>(packet->stream_index);
+        if (index < count) {
+            const int64_t start = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+            const int64_t duration = packet->duration > 0 ? packet->duration : 0;
+            summed[index] += duration;
+            if (start != AV_NOPTS_VALUE) {
+                if (first[index] == AV_NOPTS_VALUE || start < first[index]) {
+                    first[index] = start;
+                }
+                if (end[index] == AV_NOPTS_VALUE || start + duration > end[index]) {
+                    end[index] = start + duration;
+                }
+            }
+        }
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    if (error != AVERROR_EOF) {
+        return {};
+    }
+    std::vector<double> seconds(count, 0.0);
+    for (size_t i = 0; i < count; ++i) {
+        const int64_t ticks = first[i] != AV_NOPTS_VALUE ? end[i] - first[i] : summed[i];
+        const double length = static_cast<double>(ticks) * av_q2d(context->streams[i]->time_base);
+        seconds[i] = length > 0 ? length : 0.0;
+    }
+    return seconds;
+}
+
 } // namespace
 
 int ProbeMediaStreams(const char* path, double* length, int32_t* video, int32_t* audio,
@@ -96,6 +140,13 @@ int ProbeMediaStreams(const char* path, double* length, int32_t* video, int32_t*
         }
     }
 
+    // A length guessed from the bit rate can be a fraction of the real one (a variable-rate MP3
+    // without a Xing header, ADTS AAC): the streams are measured instead, packet by packet.
+    std::vector<double> measured;
+    if (context->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE) {
+        measured = MeasureStreams(context.get());
+    }
+
     double videoLength = 0.0;
     double audioLength = 0.0;
     int32_t hasVideo = 0;
@@ -108,12 +159,12 @@ int ProbeMediaStreams(const char* path, double* length, int32_t* video, int32_t*
         if (codec->codec_type == AVMEDIA_TYPE_VIDEO &&
             !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
             hasVideo = 1;
-            videoLength = StreamLength(context.get(), stream);
+            videoLength = measured.empty() ? StreamLength(context.get(), stream) : measured[i];
             pictureWidth = codec->width;
             pictureHeight = codec->height < 0 ? -codec->height : codec->height;
         } else if (codec->codec_type == AVMEDIA_TYPE_AUDIO) {
             hasAudio = 1;
-            audioLength = StreamLength(context.get(), stream);
+            audioLength = measured.empty() ? StreamLength(context.get(), stream) : measured[i];
         }
     }
     SetIf(length, videoLength > audioLength ? videoLength : audioLength);

@@ -4,6 +4,8 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 bool ParseProgressSeconds(const char* line, int bHasVideo, int* seconds) {
     const int words = bHasVideo ? 8 : 2;
@@ -33,4 +35,35 @@ int ProgressPercent(int seconds, double duration) {
         return INT_MIN;
     }
     return static_cast<int>(percent);
+}
+
+namespace {
+
+// A finite number that is not negative, with what follows it; null when there is none.
+const char* ScanSeconds(const char* p, double* value) {
+    if (*p < '0' || *p > '9') {
+        return nullptr;
+    }
+    char* end = nullptr;
+    *value = std::strtod(p, &end);
+    return end != p && std::isfinite(*value) ? end : nullptr;
+}
+
+} // namespace
+
+bool ParseConvertedLine(const char* line, double* converted, double* inputLength) {
+    const char* p = MatchLiteral(line, "Converted ");
+    if (!p || !(p = ScanSeconds(p, converted)) || std::strncmp(p, " s; ", 4) != 0) {
+        return false;
+    }
+    p += 4;
+    if (std::strcmp(p, "the input's length is unknown") == 0) {
+        *inputLength = -1.0;
+        return true;
+    }
+    p = MatchLiteral(p, "the input lasts ");
+    if (!p || !(p = ScanSeconds(p, inputLength))) {
+        return false;
+    }
+    return std::strcmp(p, " s") == 0;
 }

@@ -11,3 +11,8 @@ bool ParseProgressSeconds(const char* line, int bHasVideo, int* seconds);
 /// seconds / duration * 100, cut towards zero. A result outside the int range (or a duration of
 /// 0) is clamped to it, and a result that is not a number gives 0.
 int ProgressPercent(int seconds, double duration);
+
+/// Reads the line the encoder prints after a finished conversion, "Converted 29.980 s; the input
+/// lasts 30.000 s" (or "...; the input's length is unknown", which gives a negative length).
+/// False when the line does not have that shape.
+bool ParseConvertedLine(const char* line, double* converted, double* inputLength);

@@ -47,12 +47,21 @@ int main(int argc, char** argv) {
                                                 "libmp3lame -b:a 192k");
     const std::string wav = Fixture("song.wav", "-f lavfi -i sine=duration=240 -ac 2");
     const std::string m4a = Fixture("song.m4a", "-f lavfi -i sine=duration=240 -ac 2 -c:a aac");
+    // Containers whose length can only be guessed from the bit rate: the probe measures them by
+    // reading every packet.
+    const std::string vbr = Fixture("song-vbr.mp3", "-f lavfi -i sine=duration=240 -ac 2 -c:a "
+                                                    "libmp3lame -q:a 2 -write_xing 0");
+    const std::string adts = Fixture("song.aac", "-f lavfi -i sine=duration=240 -ac 2 -c:a aac "
+                                                 "-f adts");
     const std::string mp4 = Fixture("clip.mp4", "-f lavfi -i testsrc=size=640x360:rate=25:"
                                                 "duration=30 -f lavfi -i sine=duration=30 "
                                                 "-c:v mpeg4 -c:a aac -shortest");
     benchmark::RegisterBenchmark("Probe/mp3_4min", Probe, mp3)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Probe/wav_4min", Probe, wav)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Probe/m4a_4min", Probe, m4a)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Probe/mp3_vbr_without_xing_4min", Probe, vbr)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Probe/aac_adts_4min", Probe, adts)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Probe/mp4_video_30s", Probe, mp4)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -11,6 +11,10 @@ class CAcmOptions {
 public:
     static constexpr const char* kAccessToken = "hhs-zhuw-xqcfyibrgrqtmv";
 
+    /// The environment variable in which the engine names its own process id, so that an
+    /// encoder whose engine died before the encoder could ask to follow it ends at once.
+    static constexpr const char* kParentPidVariable = "QEL_ENCODER_PARENT_PID";
+
     /// Exit code for a command line that cannot be used.
     static constexpr int kUsageExitCode = 2;
 

@@ -78,8 +78,11 @@ CAudioTranscoder::Result CAudioTranscoder::Run() {
     }
     std::string mediaPath;
     COutputFile output;
-    bool ok = CheckPaths(mediaPath) && OpenInput(mediaPath) && OpenEncoder() &&
-              output.Create(m_options.m_output, m_error);
+    bool ok = CheckPaths(mediaPath) && OpenInput(mediaPath);
+    if (ok) {
+        MeasureInputLength();
+    }
+    ok = ok && OpenEncoder() && output.Create(m_options.m_output, m_error);
     if (ok) {
         m_watcher.SetUnfinishedFile(output.TempPath());
         ok = OpenOutput(output) && SeekToStart();
@@ -104,7 +107,7 @@ bool CAudioTranscoder::CheckPaths(std::string& mediaPath) {
     }
     mediaPath = inputPath;
     std::string error;
-    if (CScriptReader::IsScriptFile(inputPath)) {
+    if (CScriptReader::IsScript(inputPath)) {
         if (!CScriptReader::ResolveSource(inputPath, mediaPath, error)) {
             return Fail(error);
         }
@@ -162,6 +165,45 @@ bool CAudioTranscoder::OpenInput(const std::string& mediaPath) {
         return FailAv("cannot open the " + std::string(decoder->name) + " decoder", error);
     }
     return true;
+}
+
+void CAudioTranscoder::MeasureInputLength() {
+    const AVStream* stream = m_input->streams[m_streamIndex];
+    if (!av::LengthIsGuessed(m_input.get())) {
+        // Without a length of its own (Matroska keeps none), the stream is known to last as long
+        // as the whole input only when nothing else is in it: a video's sound may stop early.
+        bool alone = true;
+        for (unsigned i = 0; i < m_input->nb_streams; ++i) {
+            const AVMediaType type = m_input->streams[i]->codecpar->codec_type;
+            alone = alone && (static_cast<int>(i) == m_streamIndex ||
+                              (type != AVMEDIA_TYPE_AUDIO && type != AVMEDIA_TYPE_VIDEO) ||
+                              (m_input->streams[i]->disposition & AV_DISPOSITION_ATTACHED_PIC));
+        }
+        const bool own = stream->duration != AV_NOPTS_VALUE && stream->duration > 0;
+        const double length = own || alone ? av::HeaderLength(m_input.get(), stream) : 0.0;
+        m_inputLength = length > 0.0 ? length : -1.0;
+        return;
+    }
+    // A guess from the bit rate says nothing about where the audio ends: the stream is measured
+    // on an opening of its own, which only a regular file allows (a pipe's data would be gone).
+    m_inputLength = -1.0;
+    struct stat info {};
+    if (stat(m_mediaPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return;
+    }
+    av::InputPtr other;
+    if (av::OpenInput(m_mediaPath, &m_interrupt, other) < 0 ||
+        other->nb_streams != m_input->nb_streams) {
+        return;
+    }
+    for (unsigned i = 0; i < other->nb_streams; ++i) {
+        other->streams[i]->discard =
+            static_cast<int>(i) == m_streamIndex ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+    }
+    const std::vector<double> lengths = av::MeasureStreams(other.get());
+    if (static_cast<size_t>(m_streamIndex) < lengths.size() && lengths[m_streamIndex] > 0.0) {
+        m_inputLength = lengths[m_streamIndex];
+    }
 }
 
 bool CAudioTranscoder::OpenEncoder() {
@@ -665,6 +707,10 @@ bool CAudioTranscoder::Finish(COutputFile& output) {
     if (!committed) {
         return Fail(commitError);
     }
-    m_progress.End(bytes, static_cast<double>(m_samplesEncoded) / m_encoder->sample_rate);
+    const double seconds = static_cast<double>(m_samplesEncoded) / m_encoder->sample_rate;
+    m_progress.End(bytes, seconds);
+    // The engine compares this with what it asked for: an input that ends early (damaged, or
+    // cut while it was read) must not pass for a whole conversion.
+    m_progress.PrintLine(CProgressReporter::FormatConvertedLine(seconds, m_inputLength));
     return true;
 }

@@ -39,6 +39,7 @@ public:
 private:
     bool CheckPaths(std::string& mediaPath);
     bool OpenInput(const std::string& mediaPath);
+    void MeasureInputLength();
     bool OpenEncoder();
     bool OpenOutput(COutputFile& output);
     bool SeekToStart();
@@ -93,6 +94,9 @@ private:
     int64_t m_origin = AV_NOPTS_VALUE; // timestamp of the first decoded frame, after a seek
     int m_originFrameSize = 0;         // and its length in samples
     bool m_inputDone = false;
+
+    // The chosen stream's length in seconds when the conversion began; -1 when unknown.
+    double m_inputLength = -1.0;
 
     float m_gain = 1.0f;
     int64_t m_samplesEncoded = 0; // output samples handed to the encoder

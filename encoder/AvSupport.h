@@ -9,6 +9,7 @@ extern "C" {
 
 #include <memory>
 #include <string>
+#include <vector>
 
 /// Owning handles and small helpers over the FFmpeg libraries' C objects.
 namespace av {
@@ -65,5 +66,18 @@ void SetLibraryLog(bool quiet);
 /// Only local files are opened, also by demuxers that open further files. Returns 0 or a
 /// negative error code.
 int OpenInput(const std::string& path, const AVIOInterruptCB* interrupt, InputPtr& input);
+
+/// True when the container's length is only a guess from its bit rate (an MP3 without a Xing
+/// header, ADTS AAC): such a guess may be a fraction of the real length.
+bool LengthIsGuessed(const AVFormatContext* input);
+
+/// The length in seconds that the header gives for one stream, or for the whole input when the
+/// stream has none; 0 when nothing is known.
+double HeaderLength(const AVFormatContext* input, const AVStream* stream);
+
+/// Measures streams by reading every packet of a freshly opened input (which is left at its
+/// end): for each stream, the time from its first packet's start to its last packet's end, in
+/// seconds (0 for a stream without packets). Empty when reading failed before the end.
+std::vector<double> MeasureStreams(AVFormatContext* input);
 
 } // namespace av

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <sys/stat.h>
+#include <vector>
 
 bool CMediaInfo::Probe(const std::string& path, std::string& error) {
     // Only a regular file is measured: opening a named pipe or a device waits for data that
@@ -20,7 +21,7 @@ bool CMediaInfo::Probe(const std::string& path, std::string& error) {
         return false;
     }
     std::string mediaPath = path;
-    if (CScriptReader::IsScriptFile(path)) {
+    if (CScriptReader::IsScript(path)) {
         if (!CScriptReader::ResolveSource(path, mediaPath, error)) {
             return false;
         }
@@ -35,6 +36,15 @@ bool CMediaInfo::Probe(const std::string& path, std::string& error) {
     double seconds = 0.0;
     if (input->duration != AV_NOPTS_VALUE && input->duration > 0) {
         seconds = static_cast<double>(input->duration) / AV_TIME_BASE;
+    }
+    // A length guessed from the bit rate can be a fraction of the real one (a variable-rate MP3
+    // without a Xing header, ADTS AAC): the streams are measured instead, packet by packet.
+    std::vector<double> measured;
+    if (av::LengthIsGuessed(input.get())) {
+        measured = av::MeasureStreams(input.get());
+        if (!measured.empty()) {
+            seconds = 0.0;
+        }
     }
     for (unsigned i = 0; i < input->nb_streams; ++i) {
         const AVStream* stream = input->streams[i];
@@ -52,7 +62,9 @@ bool CMediaInfo::Probe(const std::string& path, std::string& error) {
         } else {
             continue;
         }
-        if (input->duration == AV_NOPTS_VALUE && stream->duration != AV_NOPTS_VALUE) {
+        if (!measured.empty()) {
+            seconds = std::max(seconds, measured[i]);
+        } else if (input->duration == AV_NOPTS_VALUE && stream->duration != AV_NOPTS_VALUE) {
             seconds = std::max(seconds,
                                static_cast<double>(stream->duration) * av_q2d(stream->time_base));
         }

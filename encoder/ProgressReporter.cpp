@@ -33,6 +33,18 @@ std::string CProgressReporter::FormatLine(int64_t bytes, double seconds) {
     return line;
 }
 
+std::string CProgressReporter::FormatConvertedLine(double converted, double inputLength) {
+    char line[128];
+    if (inputLength >= 0.0) {
+        std::snprintf(line, sizeof(line), "Converted %.3f s; the input lasts %.3f s", converted,
+                      inputLength);
+    } else {
+        std::snprintf(line, sizeof(line), "Converted %.3f s; the input's length is unknown",
+                      converted);
+    }
+    return line;
+}
+
 bool CProgressReporter::Write(int fd, const std::string& text,
                               const std::function<bool()>& stopped) {
     size_t done = 0;

@@ -19,6 +19,11 @@ public:
     /// One progress line, with its line feed, for bytes written and seconds of output.
     static std::string FormatLine(int64_t bytes, double seconds);
 
+    /// The line that ends a finished conversion, without its line feed: the seconds converted
+    /// and the input stream's length in seconds as known when the conversion began (negative:
+    /// unknown), e.g. "Converted 29.98 s; the input lasts 30.00 s".
+    static std::string FormatConvertedLine(double converted, double inputLength);
+
     /// Sets the test for a requested stop, after which writes only take the room there is.
     void SetStopCheck(std::function<bool()> stopRequested);
 

@@ -11,25 +11,10 @@ namespace {
 // Script text larger than this is not a script the engine wrote.
 constexpr size_t kMaxScriptSize = 64 * 1024;
 
-// How much of a file is looked at to recognise a script by its text.
-constexpr size_t kSniffSize = 512;
-
 std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
-}
-
-// Skips a UTF-8 byte order mark and leading white space.
-size_t FirstWordStart(const std::string& text) {
-    size_t pos = 0;
-    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-        pos = 3;
-    }
-    while (pos < text.size() && std::isspace(static_cast<unsigned char>(text[pos]))) {
-        ++pos;
-    }
-    return pos;
 }
 
 bool StartsWithCall(const std::string& lowerText, size_t pos, const std::string& name) {
@@ -45,15 +30,9 @@ bool StartsWithCall(const std::string& lowerText, size_t pos, const std::string&
 
 } // namespace
 
-bool CScriptReader::IsScript(const std::string& path, const std::string& head) {
+bool CScriptReader::IsScript(const std::string& path) {
     const std::string lowerPath = Lower(path);
-    if (lowerPath.size() >= 4 && lowerPath.compare(lowerPath.size() - 4, 4, ".avs") == 0) {
-        return true;
-    }
-    const std::string lowerHead = Lower(head);
-    const size_t start = FirstWordStart(lowerHead);
-    return StartsWithCall(lowerHead, start, "loadplugin") ||
-           StartsWithCall(lowerHead, start, "directshowsource");
+    return lowerPath.size() >= 4 && lowerPath.compare(lowerPath.size() - 4, 4, ".avs") == 0;
 }
 
 bool CScriptReader::ParseSource(const std::string& text, const std::string& scriptPath,
@@ -142,17 +121,4 @@ bool CScriptReader::ResolveSource(const std::string& path, std::string& source,
         return false;
     }
     return true;
-}
-
-bool CScriptReader::IsScriptFile(const std::string& path) {
-    struct stat info {};
-    std::string head;
-    if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
-        std::ifstream file(path, std::ios::binary);
-        head.resize(kSniffSize);
-        file.read(&head[0], static_cast<std::streamsize>(head.size()));
-        head.resize(file ? head.size()
-                         : static_cast<size_t>(std::max<std::streamsize>(0, file.gcount())));
-    }
-    return IsScript(path, head);
 }

@@ -10,9 +10,12 @@
 #include "TargetFormat.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -87,9 +90,26 @@ int RunConversion(const CAcmOptions& options) {
     }
 }
 
+// An encoder whose engine is gone has nobody to report to and must not go on writing: it gets
+// SIGTERM when its parent ends, which stops it the way the quit key does. The parent may have
+// ended before this was asked for; then the encoder's parent is no longer the one that started it.
+bool FollowParent() {
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    const char* expected = std::getenv(CAcmOptions::kParentPidVariable);
+    if (expected == nullptr || *expected == '\0') {
+        return true;
+    }
+    char* end = nullptr;
+    const long pid = std::strtol(expected, &end, 10);
+    return *end != '\0' || pid <= 0 || static_cast<long>(getppid()) == pid;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (!FollowParent()) {
+        return kFailureExitCode;
+    }
     // Nothing of the libraries may be printed before the "-info" line; a conversion shows their
     // errors only.
     av::SetLibraryLog(true);

@@ -104,6 +104,9 @@ int ChildProcess::Start(const std::vector<std::string>& argv, int stdinFd, int s
     }
     posix_spawn_file_actions_adddup2(&setup.m_actions, stdoutFd, STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&setup.m_actions, stderrFd, STDERR_FILENO);
+    // Whatever the parent inherited without close-on-exec (a launching shell's descriptors, a
+    // library's files) stays with the parent.
+    posix_spawn_file_actions_addclosefrom_np(&setup.m_actions, 3);
 
     // The parent ignores SIGPIPE for its own writes; the child must get the default back, and it
     // must not inherit a signal mask of the thread that started it.
@@ -121,10 +124,32 @@ int ChildProcess::Start(const std::vector<std::string>& argv, int stdinFd, int s
     }
     posix_spawnattr_setflags(&setup.m_attr, static_cast<short>(flags));
 
+    std::vector<char*> environment;
+    if (!m_extraEnvironment.empty()) {
+        for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+            const std::string text = *entry;
+            const size_t equals = text.find('=');
+            const std::string name = text.substr(0, equals == std::string::npos ? 0 : equals + 1);
+            bool replaced = false;
+            for (const std::string& extra : m_extraEnvironment) {
+                replaced = replaced || (!name.empty() && extra.compare(0, name.size(), name) == 0);
+            }
+            if (!replaced) {
+                environment.push_back(*entry);
+            }
+        }
+        for (const std::string& extra : m_extraEnvironment) {
+            environment.push_back(const_cast<char*>(extra.c_str()));
+        }
+        environment.push_back(nullptr);
+    }
+    char** const childEnvironment = environment.empty() ? environ : environment.data();
+
     pid_t pid = -1;
     int err = 0;
     auto spawn = [&] {
-        err = posix_spawn(&pid, args[0], &setup.m_actions, &setup.m_attr, args.data(), environ);
+        err = posix_spawn(&pid, args[0], &setup.m_actions, &setup.m_attr, args.data(),
+                          childEnvironment);
     };
     if (launcher) {
         launcher->Run(spawn);

@@ -16,7 +16,8 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     /// Starts argv[0] (a path; no search) with the given descriptors as its standard input,
-    /// output and error; -1 for standard input means /dev/null. Signals the parent ignores are
+    /// output and error; -1 for standard input means /dev/null. No other descriptor of the
+    /// parent reaches the child, whether close-on-exec or not. Signals the parent ignores are
     /// restored to their defaults in the child. With a launcher the child is created on the
     /// launcher's thread and gets that thread's scheduling. Returns 0, or the errno of the failure.
     int Start(const std::vector<std::string>& argv, int stdinFd, int stdoutFd, int stderrFd,
@@ -25,6 +26,10 @@ public:
     /// Makes the children started from now on lead a process group of their own, so that they
     /// can be ended together with whatever they start (kill with the negated Pid()).
     void SetOwnProcessGroup(bool own) { m_ownGroup = own; }
+
+    /// Gives the children started from now on the parent's environment with these "NAME=value"
+    /// entries added (replacing a variable of the same name).
+    void SetExtraEnvironment(std::vector<std::string> entries) { m_extraEnvironment = entries; }
 
     pid_t Pid() const { return m_pid; }
     bool Started() const { return m_pid > 0; }
@@ -44,6 +49,7 @@ private:
     pid_t m_pid = -1;
     int m_status = -1;
     bool m_ownGroup = false;
+    std::vector<std::string> m_extraEnvironment;
 };
 
 /// Creates a pipe whose two ends are close-on-exec and numbered above the standard descriptors,

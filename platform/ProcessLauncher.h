@@ -9,7 +9,8 @@
 /// thread that creates it; a worker that lowered its own priority would pass that on to every
 /// encoder it starts. The launcher's thread is made when the launcher is, so children get the
 /// scheduling of the thread that made the launcher (and normal scheduling where the system lets
-/// the launcher reset its own).
+/// the launcher reset its own). A child that asks for a signal when its parent dies gets it when
+/// the launcher's thread ends, that is when the launcher is destroyed.
 class ProcessLauncher {
 public:
     ProcessLauncher();

@@ -1,3 +1,5 @@
+#include "AcmOptions.h"
+#include "EncoderExecutable.h"
 #include "EncoderInfoProbe.h"
 #include "MediaInfo.h"
 #include "ProgressParser.h"
@@ -67,6 +69,43 @@ TEST(EncoderContract, TheInformationLineIsReadWhole) {
         EXPECT_EQ(c.video ? 1 : 0, video) << line;
         EXPECT_EQ(c.audio ? 1 : 0, audio) << line;
     }
+}
+
+TEST(EncoderContract, TheConvertedLineIsReadWholeAndIsNoProgressLine) {
+    const struct {
+        double converted;
+        double input; // negative: unknown
+    } cases[] = {
+        {0.0, 0.0},     {29.98, 30.0},        {4.5, -1.0},
+        {0.001, 600.0}, {35999.99, 86400.25}, {7 * 24 * 3600.0, 7 * 24 * 3600.0},
+    };
+    for (const auto& c : cases) {
+        const std::string line = CProgressReporter::FormatConvertedLine(c.converted, c.input);
+        double converted = -5;
+        double input = -5;
+        ASSERT_TRUE(ParseConvertedLine(line.c_str(), &converted, &input)) << line;
+        EXPECT_NEAR(c.converted, converted, 0.0005) << line;
+        if (c.input < 0) {
+            EXPECT_LT(input, 0.0) << line;
+        } else {
+            EXPECT_NEAR(c.input, input, 0.0005) << line;
+        }
+        // Progress stays where the last progress line left it.
+        int seconds = -1;
+        EXPECT_FALSE(ParseProgressSeconds(line.c_str(), 0, &seconds)) << line;
+    }
+    for (const char* other : {"Converted", "Converted 3.0 s", "Converted x s; the input lasts 3 s",
+                              "Converted 3.0 s; the input lasts 3.0 s and more",
+                              "size=  1kB time=3.00 bitrate= 1.0kbits/s"}) {
+        double converted = 0;
+        double input = 0;
+        EXPECT_FALSE(ParseConvertedLine(other, &converted, &input)) << other;
+    }
+}
+
+TEST(EncoderContract, BothSidesNameTheParentProcessAlike) {
+    EXPECT_STREQ(kEncoderParentPidVariable, CAcmOptions::kParentPidVariable);
+    EXPECT_STREQ(kEncoderAccessToken, CAcmOptions::kAccessToken);
 }
 
 } // namespace

@@ -512,6 +512,60 @@ TEST(AcmInputTest, OpensLocalFilesOnly) {
     close(listener);
 }
 
+// A file is read as an input script only when its name says so: a small text file named like a
+// media file that reads like a script must not lead the encoder to the file it names.
+TEST(AcmInputTest, ReadsAScriptOnlyWhenItsNameSaysSo) {
+    CTestWorkspace work;
+    ASSERT_TRUE(work.MakeTone("secret.wav", 0.5));
+    const std::string text = "DirectShowSource(\"" + work.Path("secret.wav") + "\")";
+    const std::string exe = CTestWorkspace::EncoderPath();
+    const std::string out = work.Path("out.mp3");
+    for (const char* name : {"innocent.mp3", "innocent.wav", "innocent"}) {
+        const std::string input = work.WriteFile(name, text);
+        for (const bool info : {false, true}) {
+            std::string output;
+            const std::vector<std::string> argv =
+                info ? std::vector<std::string>{exe, kToken, "-info", input}
+                     : ConvertCommand(input, out);
+            EXPECT_GT(CPipedChild::Run(argv, output, 10s), 0) << name << ": " << output;
+            EXPECT_EQ(std::string::npos, output.find("Duration:")) << name << ": " << output;
+            EXPECT_FALSE(CTestWorkspace::Exists(out)) << name;
+        }
+    }
+    // Named as a script, the same text is one.
+    const std::string script = work.WriteFile("named.avs", text);
+    std::string output;
+    EXPECT_EQ(0, CPipedChild::Run(ConvertCommand(script, out), output)) << output;
+    EXPECT_TRUE(CTestWorkspace::Exists(out));
+}
+
+// An encoder whose parent is not the process that says it started it (that process has died
+// and the encoder was handed on) ends at once; started by the process it names, it works.
+TEST(AcmParentTest, EndsAtOnceWhenItsStarterIsGone) {
+    CTestWorkspace work;
+    ASSERT_TRUE(work.MakeTone("tone.wav", 0.5));
+    const std::string variable = std::string("QEL_ENCODER_PARENT_PID=");
+    const struct {
+        std::string parent;
+        bool runs;
+    } cases[] = {
+        {"1", false},
+        {std::to_string(getpid() == 2 ? 3 : 2), false},
+        {std::to_string(getpid()), true},
+        {"", true},
+    };
+    for (const auto& c : cases) {
+        std::string output;
+        // env replaces itself with the encoder, which keeps this process as its parent.
+        const std::vector<std::string> argv = {
+            "/usr/bin/env", variable + c.parent,  CTestWorkspace::EncoderPath(), kToken,
+            "-info",        work.Path("tone.wav")};
+        const int code = CPipedChild::Run(argv, output, 10s);
+        EXPECT_EQ(c.runs ? 0 : 1, code) << c.parent << ": " << output;
+        EXPECT_EQ(c.runs, output.find("Duration:") != std::string::npos) << c.parent;
+    }
+}
+
 // Each failure exits non-zero with a message and leaves nothing in the output folder.
 TEST(AcmErrorTest, FailuresExitNonZeroAndLeaveNoOutput) {
     CTestWorkspace work;

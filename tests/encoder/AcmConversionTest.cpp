@@ -541,7 +541,7 @@ TEST(AcmConversionTest, ConvertsTheAudioOfAVideoDirectlyAndThroughTheInputScript
         {"qel.avs", load + "\r\nDirectShowSource(\"" + video +
                         "\", fps=23.976, convertfps=false )\r\nreturn last"},
         {"qel.avs", load + "\r\nDirectShowSource(\"" + video + "\")\r\nreturn last"},
-        {"script.txt", load + "\nDirectShowSource(\"" + video + "\")\nreturn last\n"},
+        {"Script.AVS", load + "\nDirectShowSource(\"" + video + "\")\nreturn last\n"},
     };
     for (const auto& input : inputs) {
         const std::string path =

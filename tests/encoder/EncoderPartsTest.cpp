@@ -110,7 +110,6 @@ TEST(InputScriptTest, FindsTheSourceOfEveryScriptTheEngineWrites) {
         for (const std::string& newline : {std::string("\r\n"), std::string("\n")}) {
             for (const std::string& line : sources) {
                 const std::string text = load + newline + line + newline + "return last";
-                EXPECT_TRUE(CScriptReader::IsScript("/app/qel.dat", text));
                 std::string source;
                 std::string error;
                 ASSERT_TRUE(CScriptReader::ParseSource(text, "/app/qel.avs", source, error))
@@ -121,12 +120,18 @@ TEST(InputScriptTest, FindsTheSourceOfEveryScriptTheEngineWrites) {
     }
 }
 
-TEST(InputScriptTest, RecognisesScriptsByNameOrText) {
-    EXPECT_TRUE(CScriptReader::IsScript("/app/QEL.AVS", "anything"));
-    EXPECT_TRUE(CScriptReader::IsScript("/app/x", "\xEF\xBB\xBF  loadplugin (\"a.dll\")"));
-    EXPECT_TRUE(CScriptReader::IsScript("/app/x", "DirectShowSource(\"/a.mov\")"));
-    EXPECT_FALSE(CScriptReader::IsScript("/music/a.mp3", "ID3\x03LoadPlugin("));
-    EXPECT_FALSE(CScriptReader::IsScript("/music/a.wav", "RIFF....WAVE"));
+TEST(InputScriptTest, RecognisesScriptsByTheirNameOnly) {
+    const struct {
+        const char* path;
+        bool script;
+    } cases[] = {
+        {"/app/QEL.AVS", true},      {"/run/user/1000/qel-x/qel-a1B2c3.avs", true},
+        {"/app/qel.avs.mp3", false}, {"/music/innocent.mp3", false},
+        {"/app/avs", false},         {"/app/qel.dat", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.script, CScriptReader::IsScript(c.path)) << c.path;
+    }
 }
 
 TEST(InputScriptTest, RefusesMalformedScripts) {

@@ -85,7 +85,8 @@ TEST_F(CommandLineTest, OptionalPiecesFollowTheRequest) {
     struct Case {
         const char* name;
         void (*edit)(ConvertRequest&);
-        const char* expected; // the line after the quoted input, up to the codec text
+        const char* expected; // the line after the quoted input, up to the codec text; empty:
+                              // refused
     };
     const Case cases[] = {
         {"no audio stream",
@@ -98,8 +99,15 @@ TEST_F(CommandLineTest, OptionalPiecesFollowTheRequest) {
          " -ab 128.00k  -ac 2 -ar 44100.00 -vol 256 -ss 00:00:00"},
         {"empty start", [](ConvertRequest& r) { r.szStartTime[0] = 0; },
          " -ab 128.00k  -ac 2 -ar 44100.00 -vol 256 -t 215"},
-        {"end before start", [](ConvertRequest& r) { std::strcpy(r.szStartTime, "00:05:00"); },
-         " -ab 128.00k  -ac 2 -ar 44100.00 -vol 256 -ss 00:05:00 -t -85"},
+        // A clip that holds nothing is refused: no command line at all.
+        {"end before start",
+         [](ConvertRequest& r) {
+             std::strcpy(r.szStartTime, "00:03:00");
+             std::strcpy(r.szEndTime, "00:02:00");
+         },
+         ""},
+        {"start past the end", [](ConvertRequest& r) { std::strcpy(r.szStartTime, "00:05:00"); },
+         ""},
         {"fractional bit rate", [](ConvertRequest& r) { r.dBitrate = 64.5; },
          " -ab 64.50k  -ac 2 -ar 44100.00 -vol 256 -ss 00:00:00 -t 215"},
         {"tags",
@@ -109,17 +117,26 @@ TEST_F(CommandLineTest, OptionalPiecesFollowTheRequest) {
          },
          " -ab 128.00k  -ac 2 -ar 44100.00 -author \"An Author\" -comment \"c\" -vol 256"
          " -ss 00:00:00 -t 215"},
-        {"mono, silent, unreadable end",
+        {"mono, silent",
          [](ConvertRequest& r) {
              r.nChannels = 1;
              r.nVolume = 0;
-             std::strcpy(r.szEndTime, "xx:01:00");
+             std::strcpy(r.szEndTime, "00:01:00");
          },
-         " -ab 128.00k  -ac 1 -ar 44100.00 -vol 0 -ss 00:00:00 -t 0"},
+         " -ab 128.00k  -ac 1 -ar 44100.00 -vol 0 -ss 00:00:00 -t 60"},
+        {"unreadable end", [](ConvertRequest& r) { std::strcpy(r.szEndTime, "xx:01:00"); }, ""},
+        // An end at or past the probed end converts to the real end: no length.
+        {"end past the probed end", [](ConvertRequest& r) { std::strcpy(r.szEndTime, "00:03:36"); },
+         " -ab 128.00k  -ac 2 -ar 44100.00 -vol 256 -ss 00:00:00"},
     };
     for (const Case& c : cases) {
         ConvertRequest request = AudioRequest(TARGET_MP3);
         c.edit(request);
+        if (*c.expected == '\0') {
+            EXPECT_EQ(0, m_encoder.bPrepare(&request)) << c.name;
+            EXPECT_EQ("", m_encoder.CommandLine()) << c.name;
+            continue;
+        }
         ASSERT_EQ(1, m_encoder.bPrepare(&request)) << c.name;
         const std::string& line = m_encoder.CommandLine();
         size_t from = line.find("\"/music/in put.wav\"") + std::strlen("\"/music/in put.wav\"");

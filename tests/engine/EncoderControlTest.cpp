@@ -14,6 +14,9 @@
 
 namespace {
 
+// What the encoder prints last when it has converted all 200 s of the sample request.
+const std::string kAllConverted = "print Converted 200.000 s; the input lasts 200.000 s\\n\n";
+
 /// An encoder control over an application folder that holds the fake encoder as "acm.exe".
 class EncoderControlTest : public ::testing::Test {
 protected:
@@ -48,8 +51,9 @@ protected:
 };
 
 TEST_F(EncoderControlTest, ConversionReportsProgressAndWritesTheOutput) {
-    Script("print size= 1kB time=50.00 bitrate=1\\n\nprint size= 2kB time=100.52 bitrate=1\\r\\n\n"
-           "touch-output\n");
+    Script(
+        "print size= 1kB time=50.00 bitrate=1\\n\nprint size= 2kB time=100.52 bitrate=1\\r\\n\n" +
+        kAllConverted + "touch-output\n");
     ConvertRequest request = Request(TARGET_MP3);
     EXPECT_EQ(1, m_control.bDoConvert(&request));
     EXPECT_EQ(RunOutcome::Converted, m_control.LastRunOutcome());
@@ -83,6 +87,83 @@ TEST_F(EncoderControlTest, FailedEncoderIsAFailureEvenBesideAnEarlierOutput) {
     // Neither run reached 100 or "Complete".
     EXPECT_EQ((std::vector<int>{9, 9}), m_progress.Values());
     EXPECT_EQ("earlier", ReadFile(m_app.File("song.wma")));
+}
+
+TEST_F(EncoderControlTest, ConversionThatEndsShortOfWhatWasAskedIsAFailure) {
+    const struct {
+        const char* end;  // of the clip, from 00:00:00; the file is 200 s long
+        const char* last; // what the encoder says last; empty: nothing
+        bool converted;
+        const char* traced;
+    } cases[] = {
+        {"00:03:20", "Converted 200.000 s; the input lasts 200.000 s", true, ""},
+        {"00:03:21", "Converted 200.000 s; the input lasts 200.000 s", true, ""},
+        {"00:03:20", "Converted 199.400 s; the input's length is unknown", true, ""},
+        {"00:03:20", "Converted 9.000 s; the input lasts 200.000 s", false,
+         "Conversion failed: only 00:00:09 of the 00:03:20 asked were converted"},
+        {"00:03:20", "Converted 85.600 s; the input lasts 600.000 s", false,
+         "Conversion failed: only 00:01:25 of the 00:03:20 asked were converted"},
+        {"00:01:00", "Converted 30.000 s; the input lasts 200.000 s", false,
+         "Conversion failed: only 00:00:30 of the 00:01:00 asked were converted"},
+        {"00:01:00", "Converted 60.000 s; the input lasts 200.000 s", true, ""},
+        // The sound of a video may end before its pictures: that end is all there is.
+        {"00:03:20", "Converted 150.000 s; the input lasts 150.000 s", true, ""},
+        {"00:03:20", "Converted 150.000 s; the input's length is unknown", false,
+         "Conversion failed: only 00:02:30 of the 00:03:20 asked were converted"},
+        {"00:03:20", "", false, "the encoder did not say how much it converted"},
+    };
+    for (const auto& c : cases) {
+        Script(std::string("print size= 1kB time=20.00 bitrate=1\\n\n") +
+               (*c.last ? std::string("print ") + c.last + "\\n\n" : std::string()) +
+               "touch-output\n");
+        m_outlets.Clear();
+        ConvertRequest request = Request(TARGET_MP3);
+        std::strcpy(request.szEndTime, c.end);
+        EXPECT_EQ(c.converted ? 1 : 0, m_control.bDoConvert(&request)) << c.end << " " << c.last;
+        EXPECT_EQ(c.converted ? RunOutcome::Converted : RunOutcome::Failed,
+                  m_control.LastRunOutcome());
+        EXPECT_EQ(c.converted, m_progress.Values().back() == 100) << c.last;
+        EXPECT_NE(std::string::npos, m_outlets.Trace().find(c.traced)) << m_outlets.Trace();
+        if (!c.converted && *c.last) {
+            // For a source with pictures the sound may end early; only the encoder can know.
+            request = Request(TARGET_MP3);
+            std::strcpy(request.szEndTime, c.end);
+            request.nWidth = 160;
+            request.nHeight = 120;
+            const bool unknown = std::string(c.last).find("unknown") != std::string::npos;
+            EXPECT_EQ(unknown ? 1 : 0, m_control.bDoConvert(&request)) << "video " << c.last;
+        }
+    }
+}
+
+TEST_F(EncoderControlTest, ClipToTheEndPassesNoLengthAndAClipWithinTheFileDoes) {
+    Script("args\n" + kAllConverted + "touch-output\n");
+    const struct {
+        const char* start;
+        const char* end;
+        const char* length; // empty: none
+    } cases[] = {
+        {"00:00:00", "00:03:20", "200"}, {"00:00:00", "00:03:21", ""},
+        {"00:00:10", "99:00:00", ""},    {"", "", ""},
+        {"00:00:10", "00:00:40", "30"},
+    };
+    for (const auto& c : cases) {
+        m_outlets.Clear();
+        ConvertRequest request = Request(TARGET_MP3);
+        std::strcpy(request.szStartTime, c.start);
+        std::strcpy(request.szEndTime, c.end);
+        m_control.bDoConvert(&request);
+        const std::string trace = m_outlets.Trace();
+        const size_t t = trace.find("arg:-t\n");
+        if (*c.length) {
+            ASSERT_NE(std::string::npos, t) << c.end << trace;
+            EXPECT_EQ(std::string("arg:") + c.length + "\n",
+                      trace.substr(t + 7, std::strlen(c.length) + 5))
+                << trace;
+        } else {
+            EXPECT_EQ(std::string::npos, t) << c.end << trace;
+        }
+    }
 }
 
 TEST_F(EncoderControlTest, MissingRequestIsReported) {
@@ -140,7 +221,7 @@ TEST_F(EncoderControlTest, StopEndsTheRunningConversionAndLeavesLaterOnesAlone) 
     EXPECT_EQ(RunOutcome::Stopped, m_control.LastRunOutcome());
     EXPECT_EQ((std::vector<int>{9}), m_progress.Values());
 
-    Script("print size= 1kB time=20.00 bitrate=1\\n\ntouch-output\n");
+    Script("print size= 1kB time=20.00 bitrate=1\\n\n" + kAllConverted + "touch-output\n");
     ConvertRequest next = Request(TARGET_M4A);
     EXPECT_EQ(1, m_control.bDoConvert(&next));
     EXPECT_EQ(RunOutcome::Converted, m_control.LastRunOutcome());
@@ -150,7 +231,7 @@ TEST_F(EncoderControlTest, StopEndsTheRunningConversionAndLeavesLaterOnesAlone) 
 TEST_F(EncoderControlTest, StopAfterTheEncoderWasReplacedReachesNothingReleased) {
     // Create, convert, create again (releasing the first encoder), then Stop: the runner must
     // not call into the released encoder (AddressSanitizer watches this one).
-    Script("print size= 1kB time=20.00 bitrate=1\\n\ntouch-output\n");
+    Script("print size= 1kB time=20.00 bitrate=1\\n\n" + kAllConverted + "touch-output\n");
     ConvertRequest request = Request(TARGET_MP3);
     ASSERT_EQ(1, m_control.bDoConvert(&request));
     ASSERT_EQ(1, m_control.bCreate(&m_setup));

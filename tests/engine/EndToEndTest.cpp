@@ -8,6 +8,8 @@
 #include "TraceFileOutlet.h"
 #include "TraceLog.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -15,6 +17,7 @@
 #include <sstream>
 #include <sys/mount.h>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -103,8 +106,14 @@ TEST_F(EndToEndTest, VideoIsReadThroughTheScriptAndClipped) {
     EXPECT_EQ(1, request.bUseScript);
     std::strcpy(request.szStartTime, "00:00:01");
     std::strcpy(request.szEndTime, "00:00:04");
-    ASSERT_EQ(1, m_control.bDoConvert(&request));
-    EXPECT_NE(std::string::npos, ReadFile(m_dir.File(kScriptFileName)).find(source));
+    ASSERT_EQ(1, m_control.bDoConvert(&request)) << m_engine.outlets.Trace();
+    // The encoder read a script of its own, which is gone after the run.
+    const std::string trace = m_engine.outlets.Trace();
+    const size_t avs = trace.find(".avs\"");
+    ASSERT_NE(std::string::npos, avs) << trace;
+    const size_t open = trace.rfind(" -i \"", avs);
+    ASSERT_NE(std::string::npos, open) << trace;
+    EXPECT_FALSE(FileExists(trace.substr(open + 5, avs + 4 - open - 5)));
     EXPECT_NE(std::string::npos, std::string(request.szOutputFile).find("clip \"one\" -y.mp3"));
     double length = 0;
     ASSERT_EQ(0,
@@ -149,13 +158,18 @@ TEST_F(EndToEndTest, RefusedReconversionIsAFailureAndKeepsTheEarlierFile) {
     std::string earlier = ReadFile(first.szOutputFile);
     ASSERT_FALSE(earlier.empty());
 
-    // A clip that starts past the end leaves the encoder nothing to convert.
+    // A clip that starts at the very end leaves the encoder nothing to convert (one that starts
+    // later is refused before the encoder runs).
     ConvertRequest second = Added(source, TARGET_MP3);
-    std::strcpy(second.szStartTime, "00:00:30");
-    std::strcpy(second.szEndTime, "00:00:32");
+    std::strcpy(second.szStartTime, "00:00:20");
+    std::strcpy(second.szEndTime, "00:00:22");
+    const size_t before = m_progress.Values().size();
     EXPECT_EQ(0, m_control.bDoConvert(&second));
     EXPECT_EQ(RunOutcome::Failed, m_control.LastRunOutcome());
-    EXPECT_NE(100, m_progress.Values().back()) << "the failed run reported completion";
+    const std::vector<int> values = m_progress.Values();
+    EXPECT_EQ(values.end(), std::find(values.begin() + before, values.end(), 100))
+        << "the failed run reported completion";
+    EXPECT_NE(std::string::npos, m_engine.outlets.Trace().find("nothing to convert"));
     EXPECT_EQ(earlier, ReadFile(second.szOutputFile));
 }
 
@@ -234,6 +248,138 @@ TEST_F(EndToEndTest, FullDiskIsAFailureAndLeavesNothingBehind) {
         EXPECT_TRUE(std::filesystem::is_empty(small)) << target;
     }
     EXPECT_NE(std::string::npos, m_engine.outlets.Trace().find("No space left on device"));
+}
+
+// Media whose container only lets the length be guessed from the bit rate: loud noise first
+// (many bits a second), then 27 s of silence (few), so that the guess falls far short.
+bool MakeGuessedLengthMedia(const std::string& path, const std::vector<std::string>& format) {
+    std::vector<std::string> arguments = {"-f",
+                                          "lavfi",
+                                          "-i",
+                                          "anoisesrc=d=3:a=0.5",
+                                          "-f",
+                                          "lavfi",
+                                          "-i",
+                                          "anullsrc=r=44100:cl=mono:d=27",
+                                          "-filter_complex",
+                                          "[0][1]concat=n=2:v=0:a=1",
+                                          "-ar",
+                                          "44100"};
+    arguments.insert(arguments.end(), format.begin(), format.end());
+    return MakeMedia(path, arguments);
+}
+
+TEST_F(EndToEndTest, WholeFilesWhoseLengthIsOnlyGuessedConvertWhole) {
+    const std::string vbr = m_dir.File("vbr.mp3");
+    const std::string adts = m_dir.File("adts.aac");
+    ASSERT_TRUE(
+        MakeGuessedLengthMedia(vbr, {"-c:a", "libmp3lame", "-q:a", "0", "-write_xing", "0"}));
+    ASSERT_TRUE(MakeGuessedLengthMedia(adts, {"-c:a", "aac", "-f", "adts"}));
+    // An AAC file of our own making is such a file too.
+    const std::string wav = m_dir.File("ours.wav");
+    ASSERT_TRUE(MakeGuessedLengthMedia(wav, {}));
+    ConvertRequest first = Added(wav, TARGET_AAC);
+    ASSERT_EQ(1, m_control.bDoConvert(&first)) << m_engine.outlets.Trace();
+    const std::string ours = first.szOutputFile;
+
+    for (const std::string& source : {vbr, adts, ours}) {
+        ConvertRequest request = Added(source, TARGET_M4A);
+        // The list shows the real length (plus the probe's second).
+        EXPECT_NEAR(31.0, request.dDuration, 1.0) << source;
+        ASSERT_EQ(1, m_control.bDoConvert(&request)) << source << m_engine.outlets.Trace();
+        EXPECT_EQ(RunOutcome::Converted, m_control.LastRunOutcome());
+        EXPECT_NEAR(30.0, MediaLength(request.szOutputFile), 0.2) << source;
+    }
+}
+
+TEST_F(EndToEndTest, ClipEndingAtOrPastTheEndConvertsToTheRealEnd) {
+    const std::string vbr = m_dir.File("vbr.mp3");
+    const std::string wav = m_dir.File("five.wav");
+    ASSERT_TRUE(
+        MakeGuessedLengthMedia(vbr, {"-c:a", "libmp3lame", "-q:a", "0", "-write_xing", "0"}));
+    ASSERT_TRUE(MakeMedia(wav, {"-f", "lavfi", "-i", "sine=duration=5"}));
+    const struct {
+        std::string source;
+        const char* end; // empty: the end the list shows
+        double length;
+    } cases[] = {
+        {vbr, "", 28.0}, {vbr, "00:00:30", 28.0}, {vbr, "02:00:00", 28.0}, {wav, "00:00:05", 3.0},
+        {wav, "", 3.0},  {wav, "00:00:09", 3.0},  {wav, "10:00:00", 3.0},  {wav, "00:00:04", 2.0},
+    };
+    for (const auto& c : cases) {
+        ConvertRequest request = Added(c.source, TARGET_MP3);
+        std::strcpy(request.szStartTime, "00:00:02");
+        if (*c.end) {
+            std::strcpy(request.szEndTime, c.end);
+        }
+        ASSERT_EQ(1, m_control.bDoConvert(&request))
+            << c.source << " " << request.szEndTime << m_engine.outlets.Trace();
+        EXPECT_NEAR(c.length, MediaLength(request.szOutputFile), 0.2)
+            << c.source << " " << request.szEndTime;
+    }
+}
+
+TEST_F(EndToEndTest, ClipsThatHoldNothingAreRefusedInTheUsersWords) {
+    const std::string source = m_dir.File("three minutes.wav");
+    ASSERT_TRUE(MakeMedia(source, {"-f", "lavfi", "-i", "sine=duration=180", "-ar", "8000"}));
+    const struct {
+        const char* start;
+        const char* end;
+        const char* reason;
+    } cases[] = {
+        {"23:59:59", "00:00:05", "the clip starts after the end of the file (00:03:00)"},
+        {"00:03:30", "00:03:40", "the clip starts after the end of the file (00:03:00)"},
+        {"00:00:00", "00:00:00", "the clip ends where it starts (00:00:00)"},
+        {"00:01:00", "00:00:30", "the clip ends before it starts (00:00:30 is before 00:01:00)"},
+    };
+    for (const auto& c : cases) {
+        m_engine.outlets.Clear();
+        ConvertRequest request = Added(source, TARGET_MP3);
+        std::strcpy(request.szStartTime, c.start);
+        std::strcpy(request.szEndTime, c.end);
+        const size_t before = m_progress.Values().size();
+        EXPECT_EQ(0, m_control.bDoConvert(&request)) << c.start << "-" << c.end;
+        EXPECT_EQ(RunOutcome::Failed, m_control.LastRunOutcome());
+        EXPECT_NE(std::string::npos,
+                  m_engine.outlets.Trace().find(std::string("Error: ") + c.reason))
+            << m_engine.outlets.Trace();
+        EXPECT_EQ(before, m_progress.Values().size()) << "the encoder ran";
+        EXPECT_FALSE(FileExists(request.szOutputFile));
+    }
+}
+
+TEST_F(EndToEndTest, ASourceThatShrinksWhileItConvertsIsAFailure) {
+    const std::string source = m_dir.File("long.wav");
+    ASSERT_TRUE(MakeMedia(source, {"-f", "lavfi", "-i", "sine=duration=1800", "-ar", "8000"}));
+    const auto size = std::filesystem::file_size(source);
+    ConvertRequest request = Added(source, TARGET_MP3);
+    // Once the encoder reports its first progress, nine tenths of the source go.
+    std::thread cutter([&] {
+        for (int i = 0; i < 2000 && m_progress.Values().empty(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        std::filesystem::resize_file(source, size / 10);
+    });
+    const int result = m_control.bDoConvert(&request);
+    cutter.join();
+    EXPECT_EQ(0, result);
+    EXPECT_EQ(RunOutcome::Failed, m_control.LastRunOutcome());
+    EXPECT_NE(100, m_progress.Values().back());
+    EXPECT_NE(std::string::npos, m_engine.outlets.Trace().find("Conversion failed: only "))
+        << m_engine.outlets.Trace();
+}
+
+TEST_F(EndToEndTest, AVideoWhoseSoundEndsEarlyConvertsAllItsSound) {
+    for (const char* name : {"early.mp4", "early.mkv"}) {
+        const std::string source = m_dir.File(name);
+        ASSERT_TRUE(
+            MakeMedia(source, {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=10:duration=8", "-f",
+                               "lavfi", "-i", "sine=duration=3", "-c:v", "mpeg4", "-c:a", "aac"}));
+        ConvertRequest request = Added(source, TARGET_MP3);
+        EXPECT_NEAR(9.0, request.dDuration, 0.2) << name; // the pictures' length, plus a second
+        ASSERT_EQ(1, m_control.bDoConvert(&request)) << name << m_engine.outlets.Trace();
+        EXPECT_NEAR(3.0, MediaLength(request.szOutputFile), 0.2) << name;
+    }
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -76,7 +78,11 @@ TEST(InputScript, ScriptFlagDecidesTheEncodersInput) {
             bool viaScript = enabled && std::strcmp(source, "/v/movie.mov") == 0;
             std::vector<std::string> args = SplitCommandLine(encoder.CommandLine());
             ASSERT_GE(args.size(), 4u);
-            EXPECT_EQ(viaScript ? dir.File("qel.avs") : std::string(source), args[3]) << source;
+            if (viaScript) {
+                EXPECT_NE(std::string::npos, ReadFile(args[3]).find(source)) << args[3];
+            } else {
+                EXPECT_EQ(std::string(source), args[3]);
+            }
             EXPECT_EQ(enabled, request.bUseScript) << source;
         }
     }
@@ -92,6 +98,8 @@ protected:
         std::strcpy(setup.szAppDir, m_app.Path().c_str());
         ASSERT_EQ(1, m_encoder.bSetup(&setup));
     }
+    /// The input the last prepared command line gives the encoder.
+    std::string Input() const { return SplitCommandLine(m_encoder.CommandLine()).at(3); }
     ConvertRequest ScriptRequest(const std::string& source) {
         ConvertRequest request = SampleRequest(11, source, m_app.File("out"), 11, "00:00:10");
         request.bUseScript = 1;
@@ -112,13 +120,13 @@ TEST_F(ScriptedEncoderTest, RelativeSourceIsNamedByItsFullPath) {
     for (const char* source : {"clip.mov", "sub/../clip two.mkv"}) {
         ConvertRequest request = ScriptRequest(source);
         ASSERT_EQ(1, m_encoder.bPrepare(&request)) << source;
-        std::string script = ReadFile(m_app.File("qel.avs"));
+        std::string script = ReadFile(Input());
         std::string expected = "DirectShowSource(\"" + cwd + "/" + source + "\"";
         EXPECT_NE(std::string::npos, script.find(expected)) << script;
     }
     ConvertRequest absolute = ScriptRequest("/v/clip.mov");
     ASSERT_EQ(1, m_encoder.bPrepare(&absolute));
-    EXPECT_NE(std::string::npos, ReadFile(m_app.File("qel.avs")).find("(\"/v/clip.mov\""));
+    EXPECT_NE(std::string::npos, ReadFile(Input()).find("(\"/v/clip.mov\""));
 }
 
 TEST_F(ScriptedEncoderTest, NameWithALineBreakIsRefusedWithAReason) {
@@ -136,6 +144,73 @@ TEST_F(ScriptedEncoderTest, NameWithALineBreakIsRefusedWithAReason) {
     ConvertRequest direct = ScriptRequest("/v/two\nlines.avi");
     ASSERT_EQ(1, m_encoder.bPrepare(&direct));
     EXPECT_EQ("/v/two\nlines.avi", SplitCommandLine(m_encoder.CommandLine())[3]);
+}
+
+TEST_F(ScriptedEncoderTest, ScriptsAreMadePrivatelyUnderNewNamesAndRemovedAfterTheRun) {
+    // The runtime folder of the user, and a file of theirs that a link planted where the script
+    // used to be written points at.
+    TempDir runtime;
+    ScopedEnv runtimeVariable("XDG_RUNTIME_DIR", runtime.Path());
+    WriteFile(m_app.File("precious"), "precious");
+    ASSERT_EQ(0, symlink(m_app.File("precious").c_str(), m_app.File("qel.avs").c_str()));
+    const struct {
+        const char* what;
+        std::string scriptFile;
+    } cases[] = {
+        {"a link planted at the script's name", m_app.File("qel.avs")},
+        {"a folder nobody can write", "/proc/no such folder/qel.avs"},
+    };
+    std::string first;
+    for (const auto& c : cases) {
+        ConvertRequest request = ScriptRequest("/v/clip.mov");
+        std::snprintf(request.szScriptFile, sizeof request.szScriptFile, "%s",
+                      c.scriptFile.c_str());
+        ASSERT_EQ(1, m_encoder.bPrepare(&request)) << c.what;
+        const std::string script = Input();
+        EXPECT_NE(std::string::npos, ReadFile(script).find("(\"/v/clip.mov\"")) << c.what;
+        EXPECT_EQ(".avs", std::filesystem::path(script).extension()) << script;
+        EXPECT_NE(first, script) << "the name is new each time";
+        first = script;
+        // In a folder of the runtime folder that only the user may enter, readable by them only.
+        const std::string folder = std::filesystem::path(script).parent_path().string() + "/";
+        EXPECT_EQ(0u, folder.rfind(runtime.Path(), 0)) << folder;
+        struct stat info {};
+        ASSERT_EQ(0, lstat(folder.c_str(), &info));
+        EXPECT_EQ(0700u, info.st_mode & 0777) << folder;
+        ASSERT_EQ(0, lstat(script.c_str(), &info));
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+        EXPECT_EQ(0600u, info.st_mode & 0777) << script;
+        EXPECT_EQ("precious", ReadFile(m_app.File("precious"))) << c.what;
+
+        // The run (here with no encoder to start) removes the script.
+        EXPECT_EQ(0, m_encoder.bRun(request.szOutputFile, request.nTargetType));
+        EXPECT_FALSE(FileExists(script)) << c.what;
+    }
+    EXPECT_EQ("precious", ReadFile(m_app.File("precious")));
+}
+
+TEST(InputScript, ScriptFolderGoesWithItsEncoder) {
+    TempDir runtime;
+    ScopedEnv runtimeVariable("XDG_RUNTIME_DIR", runtime.Path());
+    CapturingOutlets outlets;
+    CEncoderProcess process(outlets.Outlets());
+    std::string script;
+    {
+        CFFmpegEncode encoder(process, outlets.Outlets());
+        EncoderSetup setup{};
+        setup.bScriptEnabled = 1;
+        setup.pfnProgress = NoProgress;
+        std::strcpy(setup.szAppDir, runtime.Path().c_str());
+        ASSERT_EQ(1, encoder.bSetup(&setup));
+        ConvertRequest request = SampleRequest(11, "/v/a.wmv", runtime.File("out"), 11, "00:00:10");
+        request.bUseScript = 1;
+        ASSERT_EQ(1, encoder.bPrepare(&request));
+        script = SplitCommandLine(encoder.CommandLine()).at(3);
+        ASSERT_TRUE(FileExists(script));
+    }
+    // Prepared but never run: the script and its folder go all the same.
+    EXPECT_FALSE(FileExists(script));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(script).parent_path()));
 }
 
 } // namespace

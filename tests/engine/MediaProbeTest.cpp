@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -26,6 +27,9 @@ public:
         return files;
     }
     std::string mp3, wav, video, cover, empty, missing;
+    // 30 s whose containers only let the length be guessed from the bit rate, wrongly: loud
+    // noise first (many bits a second), then silence (few).
+    std::string vbrWithoutHeader, adts;
 
 private:
     MediaFiles() {
@@ -45,6 +49,27 @@ private:
                           "color=red:size=32x32:duration=0.1", "-map", "0", "-map", "1", "-c:a",
                           "libmp3lame", "-c:v", "png", "-disposition:v", "attached_pic"});
         WriteFile(empty, "");
+        vbrWithoutHeader = m_dir.File("vbr.mp3");
+        adts = m_dir.File("adts.aac");
+        const std::vector<std::string> noiseThenSilence = {"-f",
+                                                           "lavfi",
+                                                           "-i",
+                                                           "anoisesrc=d=3:a=0.5",
+                                                           "-f",
+                                                           "lavfi",
+                                                           "-i",
+                                                           "anullsrc=r=44100:cl=mono:d=27",
+                                                           "-filter_complex",
+                                                           "[0][1]concat=n=2:v=0:a=1",
+                                                           "-ar",
+                                                           "44100"};
+        std::vector<std::string> vbrArguments = noiseThenSilence;
+        vbrArguments.insert(vbrArguments.end(),
+                            {"-c:a", "libmp3lame", "-q:a", "0", "-write_xing", "0"});
+        MakeMedia(vbrWithoutHeader, vbrArguments);
+        std::vector<std::string> adtsArguments = noiseThenSilence;
+        adtsArguments.insert(adtsArguments.end(), {"-c:a", "aac", "-f", "adts"});
+        MakeMedia(adts, adtsArguments);
     }
     TempDir m_dir;
 };
@@ -127,6 +152,25 @@ TEST(MediaProbe, MeasuresRealFiles) {
     // Every out-parameter may be left out.
     EXPECT_EQ(0,
               ProbeMediaStreams(files.video.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr));
+}
+
+TEST(MediaProbe, LengthsOnlyGuessedFromTheBitRateAreMeasured) {
+    MediaFiles& files = MediaFiles::Get();
+    for (const std::string& path : {files.vbrWithoutHeader, files.adts}) {
+        double length = 0;
+        int32_t video = -1, audio = -1;
+        ASSERT_EQ(0, ProbeMediaStreams(path.c_str(), &length, &video, &audio, nullptr, nullptr))
+            << path;
+        EXPECT_NEAR(30.0, length, 0.1) << path;
+        EXPECT_EQ(0, video);
+        EXPECT_EQ(1, audio);
+        // The encoder's information mode measures them too.
+        int32_t seconds = 0, width = -1, height = -1;
+        ASSERT_EQ(1, ProbeWithEncoder(BinFolder(), path.c_str(), &seconds, &width, &height, &video,
+                                      &audio))
+            << path;
+        EXPECT_EQ(30, seconds) << path;
+    }
 }
 
 TEST(InfoLine, FillsTheLeadingValuesThatMatch) {

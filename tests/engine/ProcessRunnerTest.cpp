@@ -5,20 +5,30 @@
 #include "ProcessEvents.h"
 #include "WindowsCommandLine.h"
 
+#include "ChildProcess.h"
+#include "ProcessWatch.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
 #include <sched.h>
+#include <sstream>
 #include <stdexcept>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -314,6 +324,70 @@ TEST_F(ProcessRunnerTest, ChildKeepsNormalSchedulingWhenStartedFromALoweredThrea
     ASSERT_EQ(2u, lines.size());
     EXPECT_EQ("policy:" + std::to_string(SCHED_OTHER), lines[0]);
     EXPECT_EQ("nice:" + std::to_string(getpriority(PRIO_PROCESS, 0)), lines[1]);
+}
+
+// The parent of the process, as /proc gives it; 0 when it is gone.
+pid_t ParentOf(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) {
+        return 0;
+    }
+    std::istringstream rest(line.substr(line.rfind(')') + 2));
+    char state = 0;
+    pid_t parent = 0;
+    rest >> state >> parent;
+    return parent;
+}
+
+// The children of a process, found through /proc.
+std::vector<pid_t> ChildrenOf(pid_t parent) {
+    std::vector<pid_t> children;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (!name.empty() && std::all_of(name.begin(), name.end(), ::isdigit)) {
+            const pid_t pid = static_cast<pid_t>(std::stol(name));
+            if (ParentOf(pid) == parent) {
+                children.push_back(pid);
+            }
+        }
+    }
+    return children;
+}
+
+// An engine killed outright leaves no encoder behind: the encoder ends when its parent does,
+// even one that waits for its input to open and so would wait forever.
+TEST(EncoderChild, EndsWhenItsEngineIsKilled) {
+    TempDir dir;
+    const std::string source = dir.File("never.wav");
+    ASSERT_EQ(0, mkfifo(source.c_str(), 0600)); // nobody ever writes it
+    // Orphans come to this process instead of to init, so that it sees them end.
+    ASSERT_EQ(0, prctl(PR_SET_CHILD_SUBREAPER, 1));
+    ChildProcess parent;
+    ASSERT_EQ(0, parent.Start({BinFolder() + "engine_parent", BinFolder(), source, dir.File("out")},
+                              -1, STDERR_FILENO, STDERR_FILENO));
+    pid_t encoder = 0;
+    EXPECT_TRUE(Eventually(
+        [&] {
+            const std::vector<pid_t> children = ChildrenOf(parent.Pid());
+            encoder = children.empty() ? 0 : children.front();
+            return encoder != 0 && ProcessState(encoder) == 'S';
+        },
+        std::chrono::seconds(20)));
+    kill(parent.Pid(), SIGKILL);
+    EXPECT_TRUE(parent.Wait(10000));
+    if (encoder != 0) {
+        int status = 0;
+        const bool ended = Eventually([&] { return waitpid(encoder, &status, WNOHANG) == encoder; },
+                                      std::chrono::seconds(10));
+        EXPECT_TRUE(ended) << "the encoder outlived its engine";
+        if (!ended) {
+            kill(encoder, SIGKILL);
+            waitpid(encoder, &status, 0);
+        }
+    }
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
+    EXPECT_TRUE(NoChildrenLeft());
 }
 
 } // namespace

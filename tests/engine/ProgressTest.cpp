@@ -85,6 +85,8 @@ TEST_F(ProgressTest, LinesBecomePercentagesOfTheDuration) {
     Line("size=    1024kB time=0.40 bitrate= 128.0kbits/s");
     Line("size=    1024kB time=198.99 bitrate= 128.0kbits/s");
     Line("size=    1024kB time=250.00 bitrate= 128.0kbits/s");
+    // The encoder's account of what it converted is no progress and no report.
+    Line("Converted 200.000 s; the input lasts 200.000 s");
     End(0);
     EXPECT_EQ((std::vector<int>{49, 1, 98, 1, 100}), m_log.values);
     EXPECT_EQ(RunOutcome::Converted, m_encoder.LastRunOutcome());
@@ -146,6 +148,7 @@ TEST_F(ProgressTest, OnlyACleanEndReportsCompletion) {
         Prepare(201);
         m_log.values.clear();
         Line("size= 1kB time=20.00 bitrate=1");
+        Line("Converted 200.000 s; the input lasts 200.000 s");
         End(c.exitCode, c.stopped);
         std::vector<int> expected{9};
         if (c.outcome == RunOutcome::Converted) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -59,6 +60,26 @@ TEST(TraceLog, DefaultFileLivesInTheApplicationFolder) {
     EXPECT_EQ(GetAppFolder() + "/qel.dbg", TracePath());
     CloseTrace();
     EXPECT_EQ('/', GetAppFolder().back());
+}
+
+TEST(TraceLog, APlantedLinkOrOtherFileIsNeverOpened) {
+    TempDir dir;
+    WriteFile(dir.File("precious"), "precious");
+    ASSERT_EQ(0, symlink(dir.File("precious").c_str(), dir.File("link.dbg").c_str()));
+    ASSERT_EQ(0, symlink(dir.File("nothing").c_str(), dir.File("dangling.dbg").c_str()));
+    ASSERT_EQ(0, mkfifo(dir.File("fifo.dbg").c_str(), 0600)); // nobody reads it
+    for (const char* name : {"link.dbg", "dangling.dbg", "fifo.dbg"}) {
+        OpenTraceAt(dir.File(name));
+        EXPECT_EQ("", TracePath()) << name;
+    }
+    EXPECT_EQ("precious", ReadFile(dir.File("precious")));
+    EXPECT_FALSE(FileExists(dir.File("nothing")));
+    // A regular file is still emptied and written.
+    OpenTraceAt(dir.File("qel.dbg"));
+    EXPECT_EQ(dir.File("qel.dbg"), TracePath());
+    EXPECT_EQ(0, TraceWrite("line\n"));
+    CloseTrace();
+    EXPECT_EQ("line\n", ReadFile(dir.File("qel.dbg")));
 }
 
 } // namespace
