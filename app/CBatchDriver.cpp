@@ -57,6 +57,16 @@ bool HoldsOutput(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
 }
 
+// True when the file at `a` was modified after the one at `b` (false when either is missing).
+bool ModifiedAfter(const std::string& a, const std::string& b) {
+    struct stat aInfo {};
+    struct stat bInfo {};
+    return stat(a.c_str(), &aInfo) == 0 && stat(b.c_str(), &bInfo) == 0 &&
+           (aInfo.st_mtim.tv_sec > bInfo.st_mtim.tv_sec ||
+            (aInfo.st_mtim.tv_sec == bInfo.st_mtim.tv_sec &&
+             aInfo.st_mtim.tv_nsec > bInfo.st_mtim.tv_nsec));
+}
+
 } // namespace
 
 CBatchDriver::CBatchDriver(CEncoderCntl& engine, BatchHost& host, CompletionActions& actions,
@@ -135,14 +145,7 @@ CBatchDriver::OutputChoice CBatchDriver::ClaimOutput(const FileSlot* slots, int 
         const bool replaces = policy == Existing::Replace || policy == Existing::Overwrite;
         OutputClaim::State state = claim.Take(file, replaces, error);
         if (state == OutputClaim::State::Existing && policy == Existing::Update) {
-            struct stat sourceInfo {};
-            struct stat outputInfo {};
-            const bool newer = stat(source.c_str(), &sourceInfo) == 0 &&
-                               stat(file.c_str(), &outputInfo) == 0 &&
-                               (sourceInfo.st_mtim.tv_sec > outputInfo.st_mtim.tv_sec ||
-                                (sourceInfo.st_mtim.tv_sec == outputInfo.st_mtim.tv_sec &&
-                                 sourceInfo.st_mtim.tv_nsec > outputInfo.st_mtim.tv_nsec));
-            if (!newer) {
+            if (!ModifiedAfter(source, file)) {
                 return {Kind::Skip, "", file + " is up to date"};
             }
             state = claim.Take(file, true, error);
@@ -154,14 +157,8 @@ CBatchDriver::OutputChoice CBatchDriver::ClaimOutput(const FileSlot* slots, int 
             if (policy == Existing::Rename) {
                 continue;
             }
-            struct stat sourceInfo {};
-            struct stat outputInfo {};
-            const bool upToDate = stat(source.c_str(), &sourceInfo) == 0 &&
-                                  stat(file.c_str(), &outputInfo) == 0 &&
-                                  (outputInfo.st_mtim.tv_sec > sourceInfo.st_mtim.tv_sec ||
-                                   (outputInfo.st_mtim.tv_sec == sourceInfo.st_mtim.tv_sec &&
-                                    outputInfo.st_mtim.tv_nsec >= sourceInfo.st_mtim.tv_nsec));
-            return {Kind::Skip, "", file + (upToDate ? " is up to date" : " already exists")};
+            return {Kind::Skip, "",
+                    file + (ModifiedAfter(source, file) ? " already exists" : " is up to date")};
         }
         case OutputClaim::State::Busy:
             if (renames) {
