@@ -2,6 +2,7 @@
 
 #include "CEncoderCntl.h"
 #include "CompletionActions.h"
+#include "OutputClaim.h"
 #include "TargetCodes.h"
 
 #include <cstdio>
@@ -56,6 +57,16 @@ bool HoldsOutput(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
 }
 
+// True when the file at `a` was modified after the one at `b` (false when either is missing).
+bool ModifiedAfter(const std::string& a, const std::string& b) {
+    struct stat aInfo {};
+    struct stat bInfo {};
+    return stat(a.c_str(), &aInfo) == 0 && stat(b.c_str(), &bInfo) == 0 &&
+           (aInfo.st_mtim.tv_sec > bInfo.st_mtim.tv_sec ||
+            (aInfo.st_mtim.tv_sec == bInfo.st_mtim.tv_sec &&
+             aInfo.st_mtim.tv_nsec > bInfo.st_mtim.tv_nsec));
+}
+
 } // namespace
 
 CBatchDriver::CBatchDriver(CEncoderCntl& engine, BatchHost& host, CompletionActions& actions,
@@ -80,10 +91,12 @@ std::string CBatchDriver::FailureMessage() const {
 }
 
 std::string CBatchDriver::BaseName(const std::string& sourcePath) {
-    size_t slash = sourcePath.find_last_of("/\\");
-    std::string name = slash == std::string::npos ? sourcePath : sourcePath.substr(slash + 1);
-    size_t dot = name.find('.');
-    return dot == std::string::npos ? name : name.substr(0, dot);
+    // Only "/" separates folders here: a backslash is part of a name. The last extension goes,
+    // so that titles with dots ("01. Intro.mp3") keep every word.
+    const size_t slash = sourcePath.rfind('/');
+    const std::string name = slash == std::string::npos ? sourcePath : sourcePath.substr(slash + 1);
+    const size_t dot = name.rfind('.');
+    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
 int CBatchDriver::MakeOutputFolder(const std::string& path) {
@@ -99,22 +112,74 @@ int CBatchDriver::MakeOutputFolder(const std::string& path) {
     return !error && fs::is_directory(folder, error) ? 0 : -1;
 }
 
-std::string CBatchDriver::ChooseOutputPath(const FileSlot* slots, int nRows,
-                                           const std::string& outputDir, const std::string& base,
-                                           const char* extension) const {
+CBatchDriver::OutputChoice CBatchDriver::ClaimOutput(const FileSlot* slots, int nRows,
+                                                     const std::string& source,
+                                                     const std::string& outputDir,
+                                                     const char* extension,
+                                                     OutputClaim& claim) const {
+    using Kind = OutputChoice::Kind;
     std::set<std::string> taken = m_written;
     for (int row = 0; row < nRows; ++row) {
         taken.insert(Canonical(slots[row].request.szSourceFile));
     }
+    const Existing policy = m_config.existing;
+    const bool renames = policy == Existing::Replace || policy == Existing::Rename;
     // The separator is added even after a folder that ends in one; the doubled one is harmless.
-    const std::string stem = outputDir + "/" + base;
+    const std::string stem = outputDir + "/" + BaseName(source);
     std::string candidate = stem;
-    for (int number = 2;; ++number) {
-        const std::string file = Canonical(candidate + extension);
-        if (taken.count(file) == 0 && (!m_config.reserveOutput || m_config.reserveOutput(file))) {
-            return candidate;
+    for (int number = 2;; candidate = stem + " (" + std::to_string(number++) + ")") {
+        const std::string file = candidate + extension;
+        if (file.size() > kMaxPathBytes) {
+            return {Kind::Refuse, "",
+                    "The output path \"" + file + "\" is longer than " +
+                        std::to_string(kMaxPathBytes) +
+                        " bytes, the longest path the converter takes; choose a shorter output "
+                        "folder."};
         }
-        candidate = stem + " (" + std::to_string(number) + ")";
+        const std::string canonical = Canonical(file);
+        if (taken.count(canonical) != 0 ||
+            (m_config.reserveOutput && !m_config.reserveOutput(canonical))) {
+            continue;
+        }
+        std::string error;
+        const bool replaces = policy == Existing::Replace || policy == Existing::Overwrite;
+        OutputClaim::State state = claim.Take(file, replaces, error);
+        if (state == OutputClaim::State::Existing && policy == Existing::Update) {
+            if (!ModifiedAfter(source, file)) {
+                return {Kind::Skip, "", file + " is up to date"};
+            }
+            state = claim.Take(file, true, error);
+        }
+        switch (state) {
+        case OutputClaim::State::Taken:
+            return {Kind::Convert, candidate, ""};
+        case OutputClaim::State::Existing: {
+            if (policy == Existing::Rename) {
+                continue;
+            }
+            return {Kind::Skip, "",
+                    file + (ModifiedAfter(source, file) ? " already exists" : " is up to date")};
+        }
+        case OutputClaim::State::Busy:
+            if (renames) {
+                continue;
+            }
+            return {Kind::Skip, "", "another process is converting into " + file};
+        case OutputClaim::State::NotAFile:
+            if (renames) {
+                continue;
+            }
+            if (policy == Existing::Skip) {
+                return {Kind::Skip, "", file + " already exists and is not a regular file"};
+            }
+            return {Kind::Refuse, "",
+                    "The output path \"" + file +
+                        "\" is not a regular file; refusing to replace it."};
+        case OutputClaim::State::Error:
+            // The encoder meets the same trouble (a folder it cannot write, say) and reports it
+            // the way every failed conversion is reported.
+            return {Kind::Convert, candidate, ""};
+        }
     }
 }
 
@@ -133,6 +198,15 @@ int CBatchDriver::RunBatch(FileSlot* slots, int nRows) {
 
         ConvertRequest& request = slot.request;
         const std::string source = request.szSourceFile;
+        if (source.size() > kMaxPathBytes) {
+            // A longer path was cut to fit the request: never convert another file's name.
+            m_host.ShowMessage("The source path \"" + source + "...\" is longer than " +
+                                   std::to_string(kMaxPathBytes) +
+                                   " bytes, the longest path the converter takes.",
+                               "Error", MessageIcon::Stop);
+            result = 0;
+            break;
+        }
         struct stat info {};
         if (stat(source.c_str(), &info) != 0) {
             m_host.ShowMessage(source + " not exist!", "Error", MessageIcon::None);
@@ -161,8 +235,25 @@ int CBatchDriver::RunBatch(FileSlot* slots, int nRows) {
         request.bHasVideo = 0;
         CopyText(request.szScriptFile, m_config.scriptPath);
         MakeOutputFolder(options.outputDir);
-        const std::string output = ChooseOutputPath(slots, nRows, options.outputDir,
-                                                    BaseName(source), target->szExtension);
+        // Held until the row ends, however it ends: a placeholder the encoder did not replace
+        // goes with it.
+        OutputClaim claim;
+        const OutputChoice choice =
+            ClaimOutput(slots, nRows, source, options.outputDir, target->szExtension, claim);
+        if (choice.kind == OutputChoice::Kind::Refuse) {
+            m_host.ShowMessage(choice.text, "Error", MessageIcon::Stop);
+            slot.bDone = 1;
+            result = 0;
+            break;
+        }
+        if (choice.kind == OutputChoice::Kind::Skip) {
+            slot.bDone = 1;
+            if (m_config.onSkipped) {
+                m_config.onSkipped(row, choice.text);
+            }
+            continue;
+        }
+        const std::string& output = choice.path;
         CopyText(request.szOutputFile, output);
         const std::string outputFile = output + target->szExtension;
         const FileIdentity before = IdentityOf(outputFile);

@@ -4,11 +4,13 @@
 #include "FileSlot.h"
 
 #include <atomic>
+#include <cstddef>
 #include <functional>
 #include <set>
 #include <string>
 
 class CEncoderCntl;
+class OutputClaim;
 class CompletionActions;
 
 /// Turns a press of Encode into conversions: walks the file table from the top, fills each row's
@@ -18,6 +20,18 @@ class CompletionActions;
 /// Its state is its own, so several drivers (each with its own engine) may run at once.
 class CBatchDriver {
 public:
+    /// What becomes of an output file that exists before its conversion starts.
+    enum class Existing {
+        Replace,   // converted again; the new file replaces the old one once complete
+        Skip,      // left alone, the row skipped
+        Update,    // converted again only when the source is newer, else skipped
+        Overwrite, // as Replace (the command line's name for it)
+        Rename,    // left alone; the output takes the next free "name (2)", "name (3)" ...
+    };
+
+    /// The longest source or output path (bytes, extension included) a request carries.
+    static constexpr size_t kMaxPathBytes = 1023;
+
     struct Config {
         std::string scriptPath;   // the input script this driver's engine writes
         std::string tracePath;    // the trace file the failure message names
@@ -26,6 +40,12 @@ public:
         /// path, extension included) for this driver; false when another driver has it already.
         /// It may be called from several threads at once.
         std::function<bool(const std::string& outputFile)> reserveOutput;
+        /// An output already there. Whatever the choice, a name another process is converting
+        /// into is never taken: it counts as existing, and Replace moves on to "name (2)".
+        Existing existing = Existing::Replace;
+        /// Told of a row skipped because of an existing output, with the reason; the row is
+        /// then done.
+        std::function<void(int row, const std::string& reason)> onSkipped = nullptr;
     };
 
     /// The engine must have been created with OnProgress as its progress callback and this
@@ -53,7 +73,8 @@ public:
     /// the process is never changed). 0 when the folder is there afterwards, -1 otherwise.
     static int MakeOutputFolder(const std::string& path);
 
-    /// The base name of a source: the file name up to its first ".", or the whole name.
+    /// The base name of a source: its file name (after the last "/") without its last extension;
+    /// a name that is all extension (".hidden") is kept whole.
     static std::string BaseName(const std::string& sourcePath);
 
     /// The failure message naming the trace file.
@@ -61,11 +82,19 @@ public:
 
 private:
     void RunCompletionActions(const std::string& outputDir);
-    /// The output path (without extension) for a row: the base name in the output folder, or
-    /// "base (2)", "base (3)" ... when that would hit a source of the list or an output this
-    /// batch already wrote.
-    std::string ChooseOutputPath(const FileSlot* slots, int nRows, const std::string& outputDir,
-                                 const std::string& base, const char* extension) const;
+    struct OutputChoice {
+        enum class Kind { Convert, Skip, Refuse } kind;
+        std::string path; // Convert: the output path without extension
+        std::string text; // Skip: the reason; Refuse: the message
+    };
+    /// The output path (without extension) for a row, claimed in `claim`: the base name in the
+    /// output folder, or "base (2)", "base (3)" ... when that would hit a source of the list, an
+    /// output this batch already wrote, a name another process converts into or (Rename) any
+    /// existing file. Skip when the existing output is to be left alone, Refuse when no name
+    /// can be used.
+    OutputChoice ClaimOutput(const FileSlot* slots, int nRows, const std::string& source,
+                             const std::string& outputDir, const char* extension,
+                             OutputClaim& claim) const;
 
     CEncoderCntl& m_engine;
     BatchHost& m_host;

@@ -80,6 +80,10 @@ int ParseCommandLine(int argc, char** argv, CliOptions& options) {
     app.add_option("--output", options.outputDir, "Output folder")->capture_default_str();
     app.add_option("--jobs", options.jobs, "Conversions side by side (default: the cores)")
         ->capture_default_str();
+    app.add_option("--existing", options.existing,
+                   "An output file that exists already: skip it, update it when the source is "
+                   "newer, overwrite it, or rename the new one \"name (2)\"")
+        ->capture_default_str();
     app.add_option("inputs", options.inputs, "Files, or folders to convert every media file of")
         ->required();
     app.set_version_flag("--version", kVersion);
@@ -148,6 +152,11 @@ int ParseCommandLine(int argc, char** argv, CliOptions& options) {
     if (options.jobs > kMaxJobs) {
         return UsageError("--jobs " + std::to_string(options.jobs) +
                           " is too many; allowed: 1 to " + std::to_string(kMaxJobs));
+    }
+    if (options.existing != "skip" && options.existing != "update" &&
+        options.existing != "overwrite" && options.existing != "rename") {
+        return UsageError("--existing " + options.existing +
+                          " is not offered; allowed: skip, update, overwrite, rename");
     }
     if (options.outputDir.empty()) {
         return UsageError("--output needs a folder");

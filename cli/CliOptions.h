@@ -15,6 +15,7 @@ struct CliOptions {
     std::string endTime;             // "hh:mm:ss" or empty
     std::string outputDir;           // the output folder
     int jobs = 1;                    // conversions side by side
+    std::string existing = "skip";   // an existing output: skip, update, overwrite or rename
     std::vector<std::string> inputs; // files and folders
 
     /// The volume as the engine takes it: 256 leaves the level unchanged.

@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,13 +27,17 @@ BatchOptions OptionsOf(const CliOptions& options) {
     return batch;
 }
 
-bool ModifiedSince(const std::string& path, const timespec& since) {
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0) {
-        return false;
+CBatchDriver::Existing ExistingOf(const std::string& choice) {
+    if (choice == "update") {
+        return CBatchDriver::Existing::Update;
     }
-    return info.st_mtim.tv_sec > since.tv_sec ||
-           (info.st_mtim.tv_sec == since.tv_sec && info.st_mtim.tv_nsec >= since.tv_nsec);
+    if (choice == "overwrite") {
+        return CBatchDriver::Existing::Overwrite;
+    }
+    if (choice == "rename") {
+        return CBatchDriver::Existing::Rename;
+    }
+    return CBatchDriver::Existing::Skip;
 }
 
 } // namespace
@@ -44,11 +47,12 @@ ConversionJob::ConversionJob(int index, JobShared& shared, std::string scriptPat
       m_engine({m_trace, shared.eventLog}),
       m_host(OptionsOf(shared.options), shared.options.startTime, shared.options.endTime,
              [this](int percent) { m_shared.printer.Progress(m_index, percent); }),
-      m_driver(
-          m_engine, m_host, m_actions,
-          CBatchDriver::Config{m_scriptPath, shared.tracePath, "", [this](const std::string& file) {
-                                   return m_shared.registry.Reserve(file);
-                               }}) {
+      m_driver(m_engine, m_host, m_actions,
+               CBatchDriver::Config{
+                   m_scriptPath, shared.tracePath, "",
+                   [this](const std::string& file) { return m_shared.registry.Reserve(file); },
+                   ExistingOf(shared.options.existing),
+                   [this](int, const std::string& reason) { m_skipReason = reason; }}) {
     EncoderSetup setup{};
     setup.bScriptEnabled = 1;
     setup.pfnProgress = &CBatchDriver::OnProgress;
@@ -107,6 +111,14 @@ void ConversionJob::ConvertOne(const std::string& source, const std::string& sub
     }
     m_shared.registry.AddInput(source);
     printer.Started(m_index, source);
+    if (source.size() > CBatchDriver::kMaxPathBytes) {
+        // The request would carry it cut: another file's name.
+        printer.Failed(m_index, source,
+                       "the path is longer than " + std::to_string(CBatchDriver::kMaxPathBytes) +
+                           " bytes, the longest path the converter takes",
+                       tracePath);
+        return;
+    }
 
     struct stat info {};
     if (stat(source.c_str(), &info) != 0) {
@@ -149,9 +161,7 @@ void ConversionJob::ConvertOne(const std::string& source, const std::string& sub
                                                     : m_shared.options.outputDir + "/" + subfolder;
     m_host.BeginFile(outputDir, request.dDuration);
 
-    timespec started{};
-    clock_gettime(CLOCK_REALTIME, &started);
-    started.tv_sec -= 1; // file systems with coarse time stamps
+    m_skipReason.clear();
     m_busy = true;
     if (m_shared.stopping) {
         m_busy = false;
@@ -169,17 +179,18 @@ void ConversionJob::ConvertOne(const std::string& source, const std::string& sub
         output.compare(output.size() - extension.size(), extension.size(), extension) != 0) {
         output += extension;
     }
+    if (result == 1 && !m_skipReason.empty()) {
+        printer.Skipped(m_index, source, m_skipReason);
+        return;
+    }
     if (result == 1 && slot.bDone == 1) {
         printer.Converted(m_index, source, output);
         return;
     }
     // A Ctrl+C may end the encoder before the stop does: a failure then is the stop.
     if (result == 1 || m_shared.signals.StopArrived()) {
-        // Stopped: what the encoder wrote of this file goes.
-        if (request.szOutputFile[0] != '\0' && ModifiedSince(output, started)) {
-            std::error_code error;
-            std::filesystem::remove(output, error);
-        }
+        // Stopped: the encoder kept its unfinished file out of the output's place, and the
+        // driver gave up the name it had claimed.
         printer.Stopped(m_index);
         return;
     }

@@ -59,6 +59,7 @@ private:
     CliBatchHost m_host;
     NoCompletionActions m_actions;
     CBatchDriver m_driver;
+    std::string m_skipReason; // why the driver skipped the current file, or empty
     std::atomic<bool> m_busy{false};
     std::atomic<bool> m_running{false};
     std::thread m_thread;

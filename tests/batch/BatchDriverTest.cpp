@@ -4,13 +4,21 @@
 #include "EncoderSetup.h"
 #include "EngineTestSupport.h"
 #include "MediaProbe.h"
+#include "OutputClaim.h"
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <mutex>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -106,6 +114,63 @@ public:
     std::vector<std::string> opened;
 };
 
+/// Another process holding a file as a converter holds the output it converts into: it makes the
+/// file when missing (empty, as a claim is) and keeps an flock on it until it is killed, which
+/// leaves the file as a run that died leaves it.
+class OtherConverter {
+public:
+    explicit OtherConverter(const std::string& path) {
+        int ready[2];
+        if (pipe(ready) != 0) {
+            return;
+        }
+        const char* file = path.c_str();
+        m_pid = fork();
+        if (m_pid == 0) {
+            // Only calls that are safe after fork in a process with threads.
+            const int fd = open(file, O_RDONLY | O_CREAT | O_NOFOLLOW, 0666);
+            const char held = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0 ? 1 : 0;
+            if (write(ready[1], &held, 1) != 1) {
+                _exit(1);
+            }
+            for (;;) {
+                pause();
+            }
+        }
+        close(ready[1]);
+        char held = 0;
+        m_holds = m_pid > 0 && read(ready[0], &held, 1) == 1 && held == 1;
+        close(ready[0]);
+    }
+    ~OtherConverter() { Kill(); }
+    bool Holds() const { return m_holds; }
+    void Kill() {
+        if (m_pid > 0) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+            m_pid = -1;
+        }
+    }
+
+private:
+    pid_t m_pid = -1;
+    bool m_holds = false;
+};
+
+// The regular files below `folder`, as paths relative to it, sorted.
+std::vector<std::string> FilesBelow(const std::string& folder) {
+    std::vector<std::string> files;
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+        if (it->is_regular_file()) {
+            files.push_back(fs::path(it->path()).lexically_relative(folder).string());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
 const Message kFinished{"Encoding Finish!", "", MessageIcon::Information};
 
 /// A driver over the real engine, with the encoder of an application folder of its own.
@@ -181,7 +246,7 @@ TEST_F(BatchDriverTest, ConvertsEveryRowThenFinishes) {
     std::string cwd = fs::current_path().string();
     EXPECT_EQ(1, Run());
     EXPECT_EQ(cwd, fs::current_path().string()) << "the batch changed the current folder";
-    for (const char* name : {"tone.mp3", "a.mp3", "README.mp3"}) {
+    for (const char* name : {"tone.mp3", "a.b.c.mp3", "README.mp3"}) {
         EXPECT_NEAR(2.0, MediaLength(Out(name)), 0.1) << name;
     }
     for (int row = 0; row < 3; ++row) {
@@ -200,8 +265,8 @@ TEST_F(BatchDriverTest, ConvertsEveryRowThenFinishes) {
 }
 
 TEST_F(BatchDriverTest, NeverOverwritesASourceOrAnOutputOfTheSameBatch) {
-    Add(Media("a.b.mp3", 2));
-    Add(Media("a.c.wav", 3));
+    Add(Media("a.wav", 2));
+    Add(Media("a.flac", 3));
     // The output folder holds a source whose output name is itself.
     m_host.options.outputDir = m_dir.Path();
     std::string same = Media("x.mp3", 1);
@@ -235,6 +300,148 @@ TEST_F(BatchDriverTest, ANameClaimedByAnotherDriverIsNotUsed) {
     EXPECT_NEAR(1.0, MediaLength(Out("song (2).mp3")), 0.1);
     ASSERT_EQ(2u, asked.size());
     EXPECT_EQ(fs::weakly_canonical(Out("song (2).mp3")).string(), asked[1]);
+}
+
+TEST_F(BatchDriverTest, AnOldOutputIsReplacedButNeverOneAnotherProcessConvertsInto) {
+    Add(Media("tone.wav", 2));
+    fs::create_directories(Out(""));
+    WriteFile(Out("tone.mp3"), "an old conversion");
+    EXPECT_EQ(1, Run());
+    EXPECT_NEAR(2.0, MediaLength(Out("tone.mp3")), 0.1);
+    EXPECT_FALSE(FileExists(Out("tone (2).mp3")));
+
+    // Another process converting into the name holds it: this batch moves on to "(2)".
+    const std::string other = ReadFile(Out("tone.mp3"));
+    OtherConverter converter(Out("tone.mp3"));
+    ASSERT_TRUE(converter.Holds());
+    m_slots[0].bDone = 0;
+    EXPECT_EQ(1, Run());
+    EXPECT_EQ(other, ReadFile(Out("tone.mp3")));
+    EXPECT_NEAR(2.0, MediaLength(Out("tone (2).mp3")), 0.1);
+    EXPECT_STREQ((Out("") + "/tone (2).mp3").c_str(), m_slots[0].request.szOutputFile);
+}
+
+TEST_F(BatchDriverTest, TheEmptyClaimOfAKilledRunIsTakenOver) {
+    Add(Media("tone.wav", 2));
+    fs::create_directories(Out(""));
+    OtherConverter killed(Out("tone.mp3"));
+    ASSERT_TRUE(killed.Holds());
+    killed.Kill();
+    EXPECT_EQ(1, Run());
+    EXPECT_NEAR(2.0, MediaLength(Out("tone.mp3")), 0.1);
+    EXPECT_EQ((std::vector<std::string>{"tone.mp3"}), FilesBelow(Out("")));
+}
+
+TEST_F(BatchDriverTest, APathLongerThanTheRequestTakesIsRefusedAndNothingIsWritten) {
+    const std::string folder200(200, 'd');
+    std::string deep;
+    for (int i = 0; i < 5; ++i) {
+        deep += folder200 + "/";
+    }
+    const struct {
+        const char* name;
+        bool longSource;
+        bool longOutput;
+    } cases[] = {{"long output folder", false, true}, {"long source path", true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        RecordingHost host;
+        host.options = {"128", "44100", 1, 256, "To MP3", dir.Path() + "out/"};
+        if (c.longOutput) {
+            host.options.outputDir += deep;
+        }
+        std::string source = dir.Path() + "in/" + (c.longSource ? deep : "") + "tone.wav";
+        fs::create_directories(fs::path(source).parent_path());
+        ASSERT_TRUE(MakeMedia(source, {"-f", "lavfi", "-i", "sine=duration=1"}));
+        FileSlot slots[1] = {};
+        ASSERT_EQ(1, m_engine.bGetMediaFileContent(source.c_str(), &slots[0].request));
+        // As the window's list fills a row: the path is cut to the field.
+        std::snprintf(slots[0].request.szSourceFile, sizeof slots[0].request.szSourceFile, "%s",
+                      source.c_str());
+        host.cells.push_back({"", " " + source, "00:00:01", "00:00:00", "00:00:01", "Ready"});
+        CBatchDriver driver(m_engine, host, m_actions,
+                            {m_app.File("qel.avs"), "/trace/qel.dbg", "support@example.org", {}});
+        EncoderSetup setup{};
+        setup.pfnProgress = CBatchDriver::OnProgress;
+        setup.pUser = &driver;
+        std::snprintf(setup.szAppDir, sizeof setup.szAppDir, "%s", m_app.Path().c_str());
+        ASSERT_EQ(1, m_engine.bCreate(&setup));
+        EXPECT_EQ(0, driver.RunBatch(slots, 1));
+        ASSERT_EQ(1u, host.messages.size());
+        EXPECT_NE(std::string::npos, host.messages[0].text.find("longer than 1023 bytes"))
+            << host.messages[0].text;
+        EXPECT_EQ(MessageIcon::Stop, host.messages[0].icon);
+        EXPECT_EQ(std::vector<std::string>{}, FilesBelow(dir.Path() + "out/"));
+        EXPECT_EQ((std::vector<std::string>{fs::path(source).lexically_relative(dir.Path())}),
+                  FilesBelow(dir.Path()));
+    }
+}
+
+TEST(OutputClaim, TakesAFreeNameAndLeavesWhatOthersHold) {
+    using State = OutputClaim::State;
+    const struct {
+        const char* name;
+        std::function<void(const std::string& path, std::unique_ptr<OtherConverter>& other)> make;
+        bool holdExisting;
+        State state;
+        bool placeholderLeft;    // after Release: an empty file stays at the name
+        const char* contentLeft; // after Release: this content stays (null: nothing or empty)
+    } cases[] = {
+        {"missing", [](const std::string&, auto&) {}, false, State::Taken, false, nullptr},
+        {"finished output, left", [](const std::string& p, auto&) { WriteFile(p, "old"); }, false,
+         State::Existing, false, "old"},
+        {"finished output, held", [](const std::string& p, auto&) { WriteFile(p, "old"); }, true,
+         State::Taken, false, "old"},
+        {"claim of a killed run",
+         [](const std::string& p, auto&) {
+             OtherConverter killed(p);
+             killed.Kill();
+         },
+         false, State::Taken, false, nullptr},
+        {"claim of a live run",
+         [](const std::string& p, auto& other) { other = std::make_unique<OtherConverter>(p); },
+         true, State::Busy, true, nullptr},
+        {"output a live run replaces",
+         [](const std::string& p, auto& other) {
+             WriteFile(p, "old");
+             other = std::make_unique<OtherConverter>(p);
+         },
+         true, State::Busy, false, "old"},
+        {"symbolic link",
+         [](const std::string& p, auto&) {
+             ASSERT_EQ(0, symlink((p + ".target").c_str(), p.c_str()));
+         },
+         true, State::NotAFile, false, nullptr},
+        {"folder", [](const std::string& p, auto&) { fs::create_directory(p); }, true,
+         State::NotAFile, false, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.File("song.mp3");
+        std::unique_ptr<OtherConverter> other;
+        c.make(path, other);
+        OutputClaim claim;
+        std::string error;
+        EXPECT_EQ(c.state, claim.Take(path, c.holdExisting, error)) << error;
+        EXPECT_EQ(c.state == State::Taken, claim.Held());
+        if (c.state == State::Taken) {
+            // While held, every other claim of the name finds it busy.
+            OutputClaim second;
+            EXPECT_EQ(State::Busy, second.Take(path, true, error));
+        }
+        claim.Release();
+        struct stat info {};
+        const bool regular = lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+        EXPECT_EQ(c.placeholderLeft, regular && info.st_size == 0);
+        if (c.contentLeft) {
+            EXPECT_EQ(c.contentLeft, ReadFile(path));
+        } else if (!c.placeholderLeft) {
+            EXPECT_FALSE(regular);
+        }
+        EXPECT_FALSE(FileExists(path + ".target"));
+    }
 }
 
 TEST_F(BatchDriverTest, MissingSourceStopsTheBatchAndStaysNotDone) {
@@ -387,10 +594,16 @@ TEST(BatchDriver, BaseNameAndOutputFolder) {
         const char* path;
         const char* base;
     } cases[] = {
-        {"/m/a.b.c.mp3", "a"},
+        {"/m/a.b.c.mp3", "a.b.c"},
+        {"/m/01. Mr. Brightside.mp3", "01. Mr. Brightside"},
+        {"a.b.c.wav", "a.b.c"},
         {"/m/README", "README"},
         {"/m.d/x", "x"},
-        {"C:\\m\\s.wma", "s"},
+        {"/m/back\\slash.wav", "back\\slash"},
+        {"C:\\m\\s.wma", "C:\\m\\s"},
+        {"/m/.hidden.mp3", ".hidden"},
+        {"/m/.hidden", ".hidden"},
+        {"/m/trailing.", "trailing"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.base, CBatchDriver::BaseName(c.path)) << c.path;

@@ -7,10 +7,14 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -91,7 +95,7 @@ TEST(QelconvFolder, KeepsTheFolderStructureUnderTheOutputFolder) {
     std::string output;
     ASSERT_EQ(QelconvChild::Run(dir.Path(), {"--jobs", "2", "--output", "out", "in"}, &output), 0)
         << output;
-    for (const char* file : {"out/top.mp3", "out/sub/middle.mp3", "out/sub/deeper/film.mp3"}) {
+    for (const char* file : {"out/top.wav.mp3", "out/sub/middle.mp3", "out/sub/deeper/film.mp3"}) {
         EXPECT_NEAR(MediaLength(dir.File(file)), 2.0, 0.5) << file << "\n" << output;
     }
     EXPECT_FALSE(FileExists(dir.File("out/sub/notes.mp3")));
@@ -213,11 +217,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(QelconvNames, TwoSourcesWithOneBaseNameGetTwoOutputs) {
     TempDir dir;
-    ASSERT_TRUE(MakeTone(dir.File("a.b.mp3"), 3));
-    ASSERT_TRUE(MakeTone(dir.File("a.c.wav"), 3));
+    ASSERT_TRUE(MakeTone(dir.File("a.mp3"), 3));
+    ASSERT_TRUE(MakeTone(dir.File("a.wav"), 3));
     std::string output;
-    ASSERT_EQ(QelconvChild::Run(dir.Path(),
-                                {"--jobs", "2", "--output", "out", "a.b.mp3", "a.c.wav"}, &output),
+    ASSERT_EQ(QelconvChild::Run(dir.Path(), {"--jobs", "2", "--output", "out", "a.mp3", "a.wav"},
+                                &output),
               0)
         << output;
     EXPECT_NEAR(MediaLength(dir.File("out/a.mp3")), 3.0, 0.5) << output;
@@ -241,6 +245,249 @@ TEST(QelconvNames, AnOutputNeverTakesTheNameOfAnInput) {
     EXPECT_TRUE(HasLine(output, "converted x.mp3 -> ./x (3).mp3")) << output;
     EXPECT_NEAR(MediaLength(dir.File("x (2).mp3")), 2.0, 0.5);
     EXPECT_NEAR(MediaLength(dir.File("x (3).mp3")), 3.0, 0.5);
+}
+
+TEST(QelconvNames, TheOutputKeepsAllButTheLastExtension) {
+    TempDir dir;
+    const char* const cases[][2] = {
+        {"01. Mr. Brightside.mp3", "01. Mr. Brightside.m4a"},
+        {"a.b.c.wav", "a.b.c.m4a"},
+        {"back\\slash.wav", "back\\slash.m4a"},
+        {".hidden.mp3", ".hidden.m4a"},
+        {".notes", ".notes.m4a"},
+    };
+    std::vector<std::string> arguments = {"--to", "m4a", "--jobs", "1", "--output", "out", "--"};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(
+            MakeMedia(dir.File(c[0]), {"-f", "lavfi", "-i", "sine=duration=1", "-f", "wav"}));
+        arguments.push_back(c[0]);
+    }
+    std::string output;
+    ASSERT_EQ(QelconvChild::Run(dir.Path(), arguments, &output), 0) << output;
+    for (const auto& c : cases) {
+        EXPECT_TRUE(HasLine(output, std::string("converted ") + c[0] + " -> out/" + c[1]))
+            << output;
+        EXPECT_NEAR(MediaLength(dir.File(std::string("out/") + c[1])), 1.0, 0.5) << c[1];
+    }
+}
+
+struct ExistingCase {
+    const char* name;
+    std::vector<std::string> option; // empty: the default
+    bool outputNewer;                // the existing output is newer than the source
+    const char* line;                // what is printed for the source
+    const char* converted;           // the new output, or null when none is made
+};
+
+class ExistingTest : public ::testing::TestWithParam<ExistingCase> {};
+
+TEST_P(ExistingTest, AnExistingOutputIsReplacedOnlyWhenAsked) {
+    const ExistingCase& c = GetParam();
+    TempDir dir;
+    ASSERT_TRUE(MakeTone(dir.File("tone.wav"), 2));
+    fs::create_directories(dir.File("out"));
+    // A file of the user's that happens to have the output's name.
+    WriteFile(dir.File("out/tone.mp3"), "notes");
+    const auto sourceTime = fs::last_write_time(dir.File("tone.wav"));
+    fs::last_write_time(dir.File("out/tone.mp3"),
+                        sourceTime + std::chrono::seconds(c.outputNewer ? 100 : -100));
+    std::vector<std::string> arguments = {"--jobs", "1", "--output", "out"};
+    arguments.insert(arguments.end(), c.option.begin(), c.option.end());
+    arguments.push_back("tone.wav");
+    std::string output;
+    ASSERT_EQ(QelconvChild::Run(dir.Path(), arguments, &output), 0) << output;
+    EXPECT_TRUE(HasLine(output, c.line)) << output;
+    if (c.converted) {
+        EXPECT_NEAR(MediaLength(dir.File(c.converted)), 2.0, 0.5) << output;
+    }
+    const bool replaced = c.converted && std::string(c.converted) == "out/tone.mp3";
+    EXPECT_EQ(!replaced, ReadFile(dir.File("out/tone.mp3")) == "notes");
+    // Nothing else is left in the folder: no temporary, no claim.
+    size_t files = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir.File("out"))) {
+        files += entry.is_regular_file() ? 1 : 0;
+    }
+    EXPECT_EQ(files, c.converted && !replaced ? 2u : 1u) << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Policies, ExistingTest,
+    ::testing::Values(ExistingCase{"DefaultSkipsUpToDate",
+                                   {},
+                                   true,
+                                   "skipped tone.wav: out/tone.mp3 is up to date",
+                                   nullptr},
+                      ExistingCase{"DefaultSkipsOlder",
+                                   {},
+                                   false,
+                                   "skipped tone.wav: out/tone.mp3 already exists",
+                                   nullptr},
+                      ExistingCase{"SkipUpToDate",
+                                   {"--existing", "skip"},
+                                   true,
+                                   "skipped tone.wav: out/tone.mp3 is up to date",
+                                   nullptr},
+                      ExistingCase{"UpdateUpToDate",
+                                   {"--existing", "update"},
+                                   true,
+                                   "skipped tone.wav: out/tone.mp3 is up to date",
+                                   nullptr},
+                      ExistingCase{"UpdateOlder",
+                                   {"--existing", "update"},
+                                   false,
+                                   "converted tone.wav -> out/tone.mp3",
+                                   "out/tone.mp3"},
+                      ExistingCase{"Overwrite",
+                                   {"--existing", "overwrite"},
+                                   true,
+                                   "converted tone.wav -> out/tone.mp3",
+                                   "out/tone.mp3"},
+                      ExistingCase{"Rename",
+                                   {"--existing", "rename"},
+                                   true,
+                                   "converted tone.wav -> out/tone (2).mp3",
+                                   "out/tone (2).mp3"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct TwoRunsCase {
+    const char* name;
+    std::vector<std::string> option;
+};
+
+class TwoRunsTest : public ::testing::TestWithParam<TwoRunsCase> {};
+
+TEST_P(TwoRunsTest, TwoRunsStartedTogetherNeverWriteOneOutput) {
+    const TwoRunsCase& c = GetParam();
+    const bool rename = !c.option.empty();
+    TempDir dir;
+    const std::vector<std::string> names = {"a", "b", "c"};
+    std::vector<std::string> arguments = {"--jobs", "2", "--output", dir.File("out")};
+    arguments.insert(arguments.end(), c.option.begin(), c.option.end());
+    for (const std::string& name : names) {
+        ASSERT_TRUE(MakeTone(dir.File(name + ".wav"), 3));
+        arguments.push_back(dir.File(name + ".wav"));
+    }
+    fs::create_directories(dir.File("one"));
+    fs::create_directories(dir.File("two"));
+    QelconvChild one(dir.File("one"), arguments);
+    QelconvChild two(dir.File("two"), arguments);
+    ASSERT_TRUE(one.WaitFor(120));
+    ASSERT_TRUE(two.WaitFor(120));
+    const std::string output = one.Output() + two.Output();
+    EXPECT_EQ(one.ExitCode(), 0) << output;
+    EXPECT_EQ(two.ExitCode(), 0) << output;
+    std::vector<std::string> expected;
+    for (const std::string& name : names) {
+        const std::string converted = "converted " + dir.File(name + ".wav") + " -> ";
+        const std::string first = dir.File("out/" + name + ".mp3");
+        const std::string second = dir.File("out/" + name + " (2).mp3");
+        const int both =
+            HasLine(one.Output(), converted + first) + HasLine(two.Output(), converted + first) +
+            HasLine(one.Output(), converted + second) + HasLine(two.Output(), converted + second);
+        // Each name went to one run: the other skipped the source or took "(2)".
+        EXPECT_EQ(both, rename ? 2 : 1) << output;
+        if (!rename) {
+            EXPECT_EQ(
+                1, (output.find("skipped " + dir.File(name + ".wav") + ": ") != std::string::npos))
+                << output;
+        }
+        expected.push_back(name + ".mp3");
+        if (rename) {
+            expected.push_back(name + " (2).mp3");
+        }
+    }
+    std::vector<std::string> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir.File("out"))) {
+        files.push_back(entry.path().filename().string());
+        EXPECT_NEAR(MediaLength(entry.path().string()), 3.0, 0.5) << entry.path();
+    }
+    std::sort(files.begin(), files.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(files, expected) << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Policies, TwoRunsTest,
+                         ::testing::Values(TwoRunsCase{"Default", {}},
+                                           TwoRunsCase{"Rename", {"--existing", "rename"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(QelconvNames, WhatAKilledRunLeftIsTakenOver) {
+    TempDir dir;
+    ASSERT_TRUE(MakeTone(dir.File("tone.wav"), 2));
+    fs::create_directories(dir.File("out"));
+    // A run killed while converting leaves its empty claim and the encoder's temporary, both
+    // held until it died.
+    const std::string claim = dir.File("out/tone.mp3");
+    const std::string temporary = dir.File("out/tone.mp3.Ab12Cd.part");
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t killed = fork();
+    ASSERT_GE(killed, 0);
+    if (killed == 0) {
+        const int claimFd = open(claim.c_str(), O_RDONLY | O_CREAT | O_EXCL, 0666);
+        const int tempFd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+        const char held = claimFd >= 0 && tempFd >= 0 && flock(claimFd, LOCK_EX) == 0 &&
+                          flock(tempFd, LOCK_EX) == 0 && write(tempFd, "half", 4) == 4;
+        if (write(ready[1], &held, 1) != 1) {
+            _exit(1);
+        }
+        for (;;) {
+            pause();
+        }
+    }
+    close(ready[1]);
+    char held = 0;
+    EXPECT_EQ(read(ready[0], &held, 1), 1);
+    close(ready[0]);
+    kill(killed, SIGKILL);
+    waitpid(killed, nullptr, 0);
+    ASSERT_EQ(held, 1);
+
+    std::string output;
+    ASSERT_EQ(
+        QelconvChild::Run(dir.Path(), {"--jobs", "1", "--output", "out", "tone.wav"}, &output), 0)
+        << output;
+    EXPECT_TRUE(HasLine(output, "converted tone.wav -> out/tone.mp3")) << output;
+    EXPECT_NEAR(MediaLength(claim), 2.0, 0.5);
+    EXPECT_FALSE(fs::exists(temporary));
+    EXPECT_FALSE(fs::exists(dir.File("out/tone (2).mp3")));
+}
+
+TEST(QelconvNames, APathLongerThanTheRequestTakesIsRefusedAndNothingIsWritten) {
+    std::string deep;
+    for (int i = 0; i < 5; ++i) {
+        deep += std::string(200, 'd') + "/";
+    }
+    const struct {
+        const char* name;
+        std::string source;
+        std::string outputDir;
+        const char* reason;
+    } cases[] = {
+        {"long source", deep + "tone.wav", "out", "the path is longer than 1023 bytes"},
+        {"long output", "tone.wav", "out/" + deep, "is longer than 1023 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        fs::create_directories(fs::path(dir.File(c.source)).parent_path());
+        ASSERT_TRUE(MakeTone(dir.File(c.source), 1));
+        // Absolute, so that the paths are longer than the request's fields.
+        std::string output;
+        ASSERT_EQ(QelconvChild::Run(
+                      dir.Path(),
+                      {"--jobs", "1", "--output", dir.File(c.outputDir), dir.File(c.source)},
+                      &output),
+                  1)
+            << output;
+        const std::string line = "FAILED " + dir.File(c.source) + ": ";
+        const size_t at = output.find(line);
+        ASSERT_NE(at, std::string::npos) << output;
+        EXPECT_NE(output.find(c.reason, at), std::string::npos) << output;
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir.File("out"))) {
+            EXPECT_FALSE(entry.is_regular_file()) << entry.path();
+        }
+    }
 }
 
 // The bytes of every file in `folder` whose name starts with "long" (the output, or the

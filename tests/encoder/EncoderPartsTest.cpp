@@ -1,6 +1,7 @@
 // The encoder's pure parts: command line, input script, encoder settings, progress line.
 
 #include "AcmOptions.h"
+#include "OutputFile.h"
 #include "ProgressReporter.h"
 #include "ScriptReader.h"
 #include "TargetFormat.h"
@@ -8,6 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -224,3 +231,61 @@ TEST(ProgressReporterTest, LineHasTheFieldsTheEngineReads) {
 }
 
 } // namespace
+
+namespace {
+
+void Write(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// True when some holder has an flock on the file (another open of it cannot take one).
+bool Held(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool held = flock(fd, LOCK_EX | LOCK_NB) != 0;
+    close(fd);
+    return held;
+}
+
+} // namespace
+
+TEST(OutputFileTest, RemovesTemporariesNobodyHoldsAndHoldsItsOwn) {
+    namespace fs = std::filesystem;
+    char pattern[] = "/tmp/qel-output-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = std::string(pattern) + "/";
+    const std::string stale = dir + "song.mp3.Ab12Cd.part";       // an encoder that was killed
+    const std::string live = dir + "song.mp3.Zz99Yy.part";        // an encoder still writing
+    const std::string otherOutput = dir + "tune.mp3.Ab12Cd.part"; // another output's
+    const std::string notOurs = dir + "song.mp3.notes.part";      // not a name the encoder makes
+    for (const std::string& path : {stale, live, otherOutput, notOurs}) {
+        Write(path, "bytes");
+    }
+    const int liveFd = open(live.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(0, flock(liveFd, LOCK_EX | LOCK_NB));
+
+    COutputFile output;
+    std::string error;
+    ASSERT_TRUE(output.Create(dir + "song.mp3", error)) << error;
+    EXPECT_FALSE(fs::exists(stale));
+    for (const std::string& path : {live, otherOutput, notOurs}) {
+        EXPECT_TRUE(fs::exists(path)) << path;
+    }
+    // Its own temporary is held while it exists, so that no other encoder takes it for stale.
+    const std::string temp = output.TempPath();
+    EXPECT_EQ(0u, temp.rfind(dir + "song.mp3.", 0)) << temp;
+    EXPECT_TRUE(Held(temp));
+    COutputFile second;
+    ASSERT_TRUE(second.Create(dir + "song.mp3", error)) << error;
+    EXPECT_TRUE(fs::exists(temp));
+
+    Write(temp, "converted");
+    ASSERT_TRUE(output.Commit(error)) << error;
+    EXPECT_FALSE(fs::exists(temp));
+    EXPECT_FALSE(Held(dir + "song.mp3"));
+    second.Discard();
+    close(liveFd);
+    fs::remove_all(dir);
+}
