@@ -328,6 +328,7 @@ bool CConverterDlg::OnInitDialog() {
     const SettingsValues settings = m_settings.LoadSettings(m_paths.appFolder);
     SetTitle(FromStd(settings.title));
     m_strOutputDir = FromStd(settings.outputDir);
+    m_strAddFolder = FromStd(m_settings.LoadAddFolder());
     m_outputDirBox->SetValue(m_strOutputDir);
     m_openFolderBox->SetValue(settings.autoOpen);
     m_shutdownBox->SetValue(settings.autoShutDown);
@@ -401,19 +402,14 @@ void CConverterDlg::OnAdd(wxCommandEvent&) {
     }
     WaitForWorker();
     wxArrayString paths;
-    // The dialog opens where the user last took files from, kept between runs.
-    wxString folder = FromStd(m_settings.LoadAddFolder());
-    if (!folder.empty() && !wxDirExists(folder)) {
-        folder.clear();
-    }
+    // The dialog opens where the user last took files from (kept between runs, as Exit keeps
+    // the other settings); a folder that has gone is left to the toolkit.
+    const wxString folder = wxDirExists(m_strAddFolder) ? m_strAddFolder : wxString();
     if (!ChooseFiles(folder, paths)) {
         return;
     }
-    if (!paths.empty()) {
-        const wxString chosen = wxFileName(paths[0]).GetPath();
-        if (!chosen.empty() && chosen != folder) {
-            m_settings.SaveAddFolder(ToStd(chosen));
-        }
+    if (!paths.empty() && !wxFileName(paths[0]).GetPath().empty()) {
+        m_strAddFolder = wxFileName(paths[0]).GetPath();
     }
     AddFiles(paths);
 }
@@ -643,6 +639,9 @@ void CConverterDlg::OnExit(wxCommandEvent&) {
     }
     m_settings.SaveSettings(m_openFolderBox->GetValue(), m_shutdownBox->GetValue(),
                             ToStd(m_strOutputDir));
+    if (!m_strAddFolder.empty()) {
+        m_settings.SaveAddFolder(ToStd(m_strAddFolder));
+    }
     EndDialog(wxID_OK);
 }
 

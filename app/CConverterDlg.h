@@ -163,6 +163,8 @@ private:
     wxStaticText* m_volumeCaption = nullptr;
 
     wxString m_strOutputDir;
+    /// The folder the Add dialog opens in: the one files were last added from.
+    wxString m_strAddFolder;
     FileSlot m_slots[MAX_MEDIA_FILES] = {};
 
     AppPaths m_paths;

@@ -106,7 +106,8 @@ TEST_F(ConverterHabitsTest, TheFileColumnShowsTheNameCutInTheMiddleAndThePathInI
         for (int y = rowCell.y + 1; y < rowCell.GetBottom(); ++y) {
             for (int x = rowCell.GetRight() - 3; x < rowCell.GetRight(); ++x) {
                 const wxColour pixel(list.GetRed(x, y), list.GetGreen(x, y), list.GetBlue(x, y));
-                ink += std::abs(pixel.Red() - window.Red()) + std::abs(pixel.Green() - window.Green()) >
+                ink += std::abs(pixel.Red() - window.Red()) +
+                                   std::abs(pixel.Green() - window.Green()) >
                                150
                            ? 1
                            : 0;
@@ -121,9 +122,9 @@ TEST_F(ConverterHabitsTest, TheFileColumnShowsTheNameCutInTheMiddleAndThePathInI
 
     // The pointer on the name shows the whole path.
     RealInput::MoveTo(&List(), cell.GetPosition() + wxPoint(cell.width / 2, cell.height / 2));
-    EXPECT_TRUE(RealInput::Until(
-        [this, &longName] { return List().GetToolTipText() == wxString::FromUTF8(longName); }))
-        << List().GetToolTipText();
+    EXPECT_TRUE(RealInput::Until([this, &longName] {
+        return List().GetToolTipText() == wxString::FromUTF8(longName);
+    })) << List().GetToolTipText();
     const wxRect second = Cell(1, 1);
     RealInput::MoveTo(&List(), second.GetPosition() + wxPoint(10, second.height / 2));
     EXPECT_TRUE(RealInput::Until(
@@ -179,15 +180,15 @@ TEST_F(ConverterHabitsTest, TheVolumeCaptionFollowsKeyboardMovesOfTheSlider) {
         int key;
         int value;
     };
-    for (const Step& step : {Step{WXK_END, 768}, Step{WXK_LEFT, 767}, Step{WXK_HOME, 0},
-                             Step{WXK_RIGHT, 1}}) {
+    for (const Step& step :
+         {Step{WXK_END, 768}, Step{WXK_LEFT, 767}, Step{WXK_HOME, 0}, Step{WXK_RIGHT, 1}}) {
         SCOPED_TRACE(step.key);
         RealInput::Key(step.key);
         ASSERT_TRUE(RealInput::Until([&] { return volume.GetValue() == step.value; }))
             << volume.GetValue();
-        EXPECT_TRUE(RealInput::Until(
-            [&] { return caption() == wxString::FromUTF8(VolumeCaption(step.value)); }))
-            << caption();
+        EXPECT_TRUE(RealInput::Until([&] {
+            return caption() == wxString::FromUTF8(VolumeCaption(step.value));
+        })) << caption();
     }
 }
 
@@ -198,20 +199,28 @@ TEST_F(ConverterHabitsTest, AddOpensInTheFolderLastUsedAcrossRuns) {
     Add({tone});
     EXPECT_EQ("", Dlg().fileDialogStart) << "no folder kept yet: the toolkit's choice";
     const std::string folder = fs::path(tone).parent_path().string();
+    Add({});
+    EXPECT_EQ(wxString::FromUTF8(folder), Dlg().fileDialogStart) << "the folder last used";
+
+    // Escape leaves without saving settings, this one included.
+    PressKey(Dlg(), WXK_ESCAPE);
+    ASSERT_TRUE(WaitFor([this] { return !m_dlg; }));
+    EXPECT_EQ(m_settingsText, ReadFile(m_paths.settingsFile));
+
+    // Exit keeps it under a key of its own; the keys that were there stay as they were.
+    m_dlg = new TestConverterDlg(m_paths, m_actions);
+    Add({tone});
+    ClickButton(Dlg(), IDC_EXIT);
+    ASSERT_TRUE(WaitFor([this] { return !m_dlg; }));
     const std::string settings = ReadFile(m_paths.settingsFile);
-    EXPECT_NE(std::string::npos, settings.find("AddDir=" + folder + "\n")) << settings;
-    // The keys that were there stay as they were.
-    for (const char* line : {"DIR=", "AutoOpen=1\n", "AutoShutDown=0\n"}) {
+    EXPECT_NE(std::string::npos, settings.find("\nAddDir=" + folder + "\n")) << settings;
+    for (const std::string& line :
+         {std::string("[Options]\n"), "\nDIR=" + m_out + "\n", std::string("\nAutoOpen=1\n"),
+          std::string("\nAutoShutDown=0\n")}) {
         EXPECT_NE(std::string::npos, settings.find(line)) << line;
     }
-    EXPECT_NE(std::string::npos, settings.find("DIR=" + m_out + "\n"));
 
-    Add({});
-    EXPECT_EQ(wxString::FromUTF8(folder), Dlg().fileDialogStart);
-
-    // The next run opens there too; a kept folder that has gone is not offered.
-    Dlg().Destroy();
-    ASSERT_TRUE(WaitFor([] { return wxTopLevelWindows.empty(); }));
+    // The next run opens there; a kept folder that has gone is not offered.
     m_dlg = new TestConverterDlg(m_paths, m_actions);
     Add({});
     EXPECT_EQ(wxString::FromUTF8(folder), Dlg().fileDialogStart);
@@ -272,7 +281,8 @@ TEST(AddFilterTest, TypesMatchWhateverTheLetterCaseAndTheTextsStay) {
 
     // The descriptions the user reads are the filter's own.
     const wxArrayString fields = wxSplit(wxString::FromUTF8(wildcard), '|', 0);
-    const wxArrayString plain = wxSplit(wxString::FromUTF8(ToolkitWildcard(kAddFileFilter)), '|', 0);
+    const wxArrayString plain =
+        wxSplit(wxString::FromUTF8(ToolkitWildcard(kAddFileFilter)), '|', 0);
     ASSERT_EQ(plain.size(), fields.size());
     for (size_t i = 0; i < fields.size(); i += 2) {
         EXPECT_EQ(plain[i], fields[i]);
