@@ -251,7 +251,7 @@ void CConverterDlg::CreateControls() {
     Bind(wxEVT_LIST_ITEM_RIGHT_CLICK, &CConverterDlg::OnRclickList, this, IDC_FILE_LIST);
     Bind(wxEVT_CHAR_HOOK, &CConverterDlg::OnCharHook, this);
     // Delete in the list removes the selected row, as Remove does (without a box when no row
-    // is selected). Bound after the list's own key handler, so it runs first.
+    // is selected). The handler bound last runs first: this one sees the key before the list.
     m_fileList->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
         const int key = event.GetKeyCode();
         if ((key != WXK_DELETE && key != WXK_NUMPAD_DELETE) || event.HasAnyModifiers()) {
