@@ -250,10 +250,31 @@ void CConverterDlg::CreateControls() {
     Bind(wxEVT_BUTTON, &CConverterDlg::OnExit, this, IDC_EXIT);
     Bind(wxEVT_LIST_ITEM_RIGHT_CLICK, &CConverterDlg::OnRclickList, this, IDC_FILE_LIST);
     Bind(wxEVT_CHAR_HOOK, &CConverterDlg::OnCharHook, this);
+    // Delete in the list removes the selected row, as Remove does (without a box when no row
+    // is selected). The handler bound last runs first: this one sees the key before the list.
+    m_fileList->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
+        const int key = event.GetKeyCode();
+        if ((key != WXK_DELETE && key != WXK_NUMPAD_DELETE) || event.HasAnyModifiers()) {
+            event.Skip();
+            return;
+        }
+        if (IsEncoding() || m_fileList->GetSelectedItem() < 0) {
+            return;
+        }
+        wxCommandEvent remove(wxEVT_BUTTON, IDC_REMOVE);
+        OnRemove(remove);
+    });
     Bind(wxEVT_CLOSE_WINDOW, &CConverterDlg::OnSysCommand, this);
-    // The caption follows the slider when the mouse lets it go, not on keyboard moves.
+    // The caption follows the slider when the mouse lets it go, and on every keyboard (or
+    // wheel) move; not while the mouse still drags the thumb.
     m_volume->Bind(wxEVT_SCROLL_THUMBRELEASE,
                    [this](wxScrollEvent&) { OnReleasedcaptureVolume(); });
+    m_volume->Bind(wxEVT_SLIDER, [this](wxCommandEvent& event) {
+        event.Skip();
+        if (!wxGetMouseState().LeftIsDown()) {
+            OnReleasedcaptureVolume();
+        }
+    });
     m_volume->Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& event) {
         event.Skip();
         CallAfter([this] { OnReleasedcaptureVolume(); });
@@ -307,6 +328,7 @@ bool CConverterDlg::OnInitDialog() {
     const SettingsValues settings = m_settings.LoadSettings(m_paths.appFolder);
     SetTitle(FromStd(settings.title));
     m_strOutputDir = FromStd(settings.outputDir);
+    m_strAddFolder = FromStd(m_settings.LoadAddFolder());
     m_outputDirBox->SetValue(m_strOutputDir);
     m_openFolderBox->SetValue(settings.autoOpen);
     m_shutdownBox->SetValue(settings.autoShutDown);
@@ -331,6 +353,8 @@ void CConverterDlg::SetupFileList() {
                                  CCheckListCtrl::kShowSelAlways);
     // Column 0's header shows the check box of the whole column.
     m_fileList->SetHeaderCheckedState(0, 1);
+    // A long name keeps its start and its end (the type) in sight.
+    m_fileList->SetColumnEllipsize(1, wxELLIPSIZE_MIDDLE);
 }
 
 // ---- contacts with the user ----
@@ -340,9 +364,9 @@ int CConverterDlg::ShowMessageBox(const wxString& text, const wxString& caption,
     return box.ShowModal();
 }
 
-bool CConverterDlg::ChooseFiles(wxArrayString& paths) {
-    wxFileDialog dialog(this, "Open", wxEmptyString, wxEmptyString,
-                        FromStd(ToolkitWildcard(kAddFileFilter)),
+bool CConverterDlg::ChooseFiles(const wxString& folder, wxArrayString& paths) {
+    wxFileDialog dialog(this, "Open", folder, wxEmptyString,
+                        FromStd(CaseInsensitiveWildcard(ToolkitWildcard(kAddFileFilter))),
                         wxFD_OPEN | wxFD_MULTIPLE | wxFD_FILE_MUST_EXIST);
     if (dialog.ShowModal() != wxID_OK) {
         return false;
@@ -352,8 +376,8 @@ bool CConverterDlg::ChooseFiles(wxArrayString& paths) {
 }
 
 bool CConverterDlg::ChooseFolder(const wxString& initial, wxString& chosen) {
-    wxDirDialog dialog(this, "Select output folder", initial,
-                       wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
+    // Without wxDD_DIR_MUST_EXIST the toolkit's folder chooser offers to make a new folder.
+    wxDirDialog dialog(this, "Select output folder", initial, wxDD_DEFAULT_STYLE);
     if (dialog.ShowModal() != wxID_OK) {
         return false;
     }
@@ -378,8 +402,14 @@ void CConverterDlg::OnAdd(wxCommandEvent&) {
     }
     WaitForWorker();
     wxArrayString paths;
-    if (!ChooseFiles(paths)) {
+    // The dialog opens where the user last took files from (kept between runs, as Exit keeps
+    // the other settings); a folder that has gone is left to the toolkit.
+    const wxString folder = wxDirExists(m_strAddFolder) ? m_strAddFolder : wxString();
+    if (!ChooseFiles(folder, paths)) {
         return;
+    }
+    if (!paths.empty() && !wxFileName(paths[0]).GetPath().empty()) {
+        m_strAddFolder = wxFileName(paths[0]).GetPath();
     }
     AddFiles(paths);
 }
@@ -416,6 +446,9 @@ void CConverterDlg::AddFiles(const wxArrayString& paths) {
             }
             m_fileList->SetCheckbox(n, 0, 1);
             m_fileList->SetItemText(n, 1, " " + path);
+            // The row shows the file's name, the whole path is in the cell's tip.
+            m_fileList->SetItemLabel(n, 1, " " + wxFileName(path).GetFullName());
+            m_fileList->SetItemToolTip(n, 1, path);
             m_fileList->SetItemText(n, 2, length);
             m_fileList->SetItemText(n, 3, "00:00:00");
             m_fileList->SetItemText(n, 4, length);
@@ -606,6 +639,9 @@ void CConverterDlg::OnExit(wxCommandEvent&) {
     }
     m_settings.SaveSettings(m_openFolderBox->GetValue(), m_shutdownBox->GetValue(),
                             ToStd(m_strOutputDir));
+    if (!m_strAddFolder.empty()) {
+        m_settings.SaveAddFolder(ToStd(m_strAddFolder));
+    }
     EndDialog(wxID_OK);
 }
 
@@ -662,6 +698,15 @@ void CConverterDlg::OnEncode(wxCommandEvent&) {
     if (!ticked) {
         ShowMessageBox("There is no selected file in list! ", "Warning", wxOK | wxICON_EXCLAMATION);
         return;
+    }
+    // Nothing of the last batch's progress may pass for this one's: the bar starts empty and
+    // every row this batch converts shows "Ready" until its turn.
+    m_progress->SetPos(0);
+    m_progress->SetLabel("0%");
+    for (int row = 0; row < m_fileList->GetItemCount(); ++row) {
+        if (m_fileList->GetCheckbox(row, 0) > 0 && m_slots[row].bDone != 1) {
+            m_fileList->SetItemText(row, 5, "Ready");
+        }
     }
     CBatchDriver::MakeOutputFolder(ToStd(m_strOutputDir));
     EnableControls(false);

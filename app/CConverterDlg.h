@@ -84,8 +84,9 @@ protected:
 
     /// Shows a message box owned by this window and returns its answer.
     virtual int ShowMessageBox(const wxString& text, const wxString& caption, long style);
-    /// The Add dialog; false when it was cancelled.
-    virtual bool ChooseFiles(wxArrayString& paths);
+    /// The Add dialog, opening in `folder` (empty: the toolkit's choice); false when it was
+    /// cancelled.
+    virtual bool ChooseFiles(const wxString& folder, wxArrayString& paths);
     /// The folder browser, starting at `initial`; false when it was cancelled.
     virtual bool ChooseFolder(const wxString& initial, wxString& chosen);
     /// Shows the list's context menu at the mouse and carries out the chosen command.
@@ -162,6 +163,8 @@ private:
     wxStaticText* m_volumeCaption = nullptr;
 
     wxString m_strOutputDir;
+    /// The folder the Add dialog opens in: the one files were last added from.
+    wxString m_strAddFolder;
     FileSlot m_slots[MAX_MEDIA_FILES] = {};
 
     AppPaths m_paths;

@@ -41,3 +41,11 @@ bool CSettings::SaveSettings(bool autoOpen, bool autoShutDown, const std::string
     saved = m_file.WriteString(kSection, "DIR", outputDir) && saved;
     return saved;
 }
+
+std::string CSettings::LoadAddFolder() const {
+    return m_file.GetLongString(kSection, "AddDir", "");
+}
+
+bool CSettings::SaveAddFolder(const std::string& folder) {
+    return m_file.WriteString(kSection, "AddDir", folder);
+}

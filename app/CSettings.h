@@ -26,6 +26,11 @@ public:
     /// written; the caller may ignore it (a file that cannot be written keeps its old values).
     bool SaveSettings(bool autoOpen, bool autoShutDown, const std::string& outputDir);
 
+    /// "AddDir": the folder the Add dialog showed last; empty when none was kept.
+    std::string LoadAddFolder() const;
+    /// Writes "AddDir"; false when the file could not be written.
+    bool SaveAddFolder(const std::string& folder);
+
     static constexpr const char* kFileName = "option.ini";
     static constexpr const char* kSection = "Options";
 

@@ -1,5 +1,6 @@
 #include "FileFilter.h"
 
+#include <cctype>
 #include <vector>
 
 const char kAddFileFilter[] =
@@ -50,4 +51,40 @@ std::string ToolkitWildcard(const std::string& filter) {
         wildcard += (wildcard.empty() ? "" : "|") + fields[i] + "|" + patterns;
     }
     return wildcard;
+}
+
+std::string CaseInsensitiveWildcard(const std::string& wildcard) {
+    std::vector<std::string> fields = Split(wildcard, '|');
+    std::string result;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0) {
+            result += '|';
+        }
+        if (i % 2 == 0) {
+            result += fields[i]; // a description
+            continue;
+        }
+        std::string patterns;
+        for (const std::string& pattern : Split(fields[i], ';')) {
+            std::string expanded;
+            if (pattern.find('[') != std::string::npos) {
+                expanded = pattern;
+            } else {
+                for (char c : pattern) {
+                    const auto letter = static_cast<unsigned char>(c);
+                    if (std::isalpha(letter) != 0 && letter < 0x80) {
+                        expanded += '[';
+                        expanded += static_cast<char>(std::tolower(letter));
+                        expanded += static_cast<char>(std::toupper(letter));
+                        expanded += ']';
+                    } else {
+                        expanded += c;
+                    }
+                }
+            }
+            patterns += (patterns.empty() ? "" : ";") + expanded;
+        }
+        result += patterns;
+    }
+    return result;
 }

@@ -14,10 +14,11 @@
 
 namespace {
 
-// How long Open waits for the first picture and Seek for the picture at the new place. A
-// broken file answers with an error well before; a stalled one is left paused-pending.
+// How long Open waits for the first picture. A broken file answers with an error well
+// before; a stalled one is left paused-pending.
 constexpr auto kPrerollWait = std::chrono::seconds(3);
-constexpr GstClockTime kSeekWait = 2 * GST_SECOND;
+// A seek that has not shown its picture after this long no longer holds back the next one.
+constexpr auto kSeekLimit = std::chrono::seconds(2);
 
 bool GstreamerReady() {
     // A function-local static is initialised once, also when two threads arrive together.
@@ -187,6 +188,11 @@ struct CGstPlayback::BusWatch {
             if (GST_MESSAGE_SRC(message) == GST_OBJECT(self->m_pipeline)) {
                 std::lock_guard<std::mutex> lock(self->m_busMutex);
                 self->m_prerolled = true;
+                // The picture at the sought place is shown: the seek has ended.
+                self->m_seekUnderWay = false;
+                if (!self->m_seekWaiting) {
+                    self->m_seeking = false;
+                }
                 self->m_busChanged.notify_all();
             }
             break;
@@ -264,19 +270,65 @@ bool CGstPlayback::Seek(double seconds) {
     if (!Usable() || !std::isfinite(seconds) || seconds < 0) {
         return false;
     }
-    const auto position = static_cast<gint64>(seconds * GST_SECOND);
+    const auto position = static_cast<long long>(seconds * GST_SECOND);
     m_seekTarget = position;
     m_seeking = true;
+    {
+        std::lock_guard<std::mutex> lock(m_busMutex);
+        if (m_seekUnderWay && std::chrono::steady_clock::now() - m_seekStarted < kSeekLimit) {
+            // A drag asks faster than the pipeline shows pictures: only the latest place is
+            // sought next, once the picture of the seek under way is shown.
+            m_seekWaiting = true;
+            m_waitingTarget = position;
+            return true;
+        }
+    }
+    return StartSeek(position);
+}
+
+bool CGstPlayback::StartSeek(long long position) {
+    {
+        std::lock_guard<std::mutex> lock(m_busMutex);
+        m_seekUnderWay = true;
+        m_seekStarted = std::chrono::steady_clock::now();
+        m_seekWaiting = false;
+    }
+    // Returns once the flush is done; the picture at the new place comes later, on the
+    // pipeline's threads.
     const bool sought = gst_element_seek_simple(
         m_pipeline, GST_FORMAT_TIME,
         static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT), position);
-    if (sought) {
-        // The flush throws the picture away; wait until the one at the new place is shown, so
-        // that a position read right after the seek reads the new place.
-        gst_element_get_state(m_pipeline, nullptr, nullptr, kSeekWait);
+    if (!sought) {
+        std::lock_guard<std::mutex> lock(m_busMutex);
+        m_seekUnderWay = false;
+        m_seeking = m_seekWaiting;
     }
-    m_seeking = false;
     return sought && Usable();
+}
+
+bool CGstPlayback::ContinueSeek() {
+    long long target = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_busMutex);
+        if (m_seekUnderWay && std::chrono::steady_clock::now() - m_seekStarted >= kSeekLimit) {
+            m_seekUnderWay = false; // a stalled seek: its picture is not waited for any longer
+        }
+        if (!m_seekUnderWay && !m_seekWaiting) {
+            m_seeking = false;
+        }
+        if (m_seekUnderWay || !m_seekWaiting) {
+            return m_seeking;
+        }
+        target = m_waitingTarget;
+    }
+    if (!Usable()) {
+        std::lock_guard<std::mutex> lock(m_busMutex);
+        m_seekWaiting = false;
+        m_seeking = false;
+        return false;
+    }
+    StartSeek(target);
+    return m_seeking;
 }
 
 bool CGstPlayback::Run() {
@@ -289,11 +341,11 @@ bool CGstPlayback::GetPosition(double* seconds) const {
         return false;
     }
     gint64 position = 0;
-    if (!gst_element_query_position(m_pipeline, GST_FORMAT_TIME, &position) || position < 0) {
-        if (!m_seeking) {
-            return false;
-        }
+    if (m_seeking) {
         position = m_seekTarget;
+    } else if (!gst_element_query_position(m_pipeline, GST_FORMAT_TIME, &position) ||
+               position < 0) {
+        return false;
     }
     *seconds = static_cast<double>(position) / GST_SECOND;
     return true;

@@ -2,9 +2,24 @@
 
 #include "CGstPlayback.h"
 
-CPreviewPlayer::CPreviewPlayer() = default;
+namespace {
 
-CPreviewPlayer::~CPreviewPlayer() = default;
+// How often a waiting seek looks whether the one under way has ended.
+constexpr int kSeekTimerMs = 10;
+
+} // namespace
+
+CPreviewPlayer::CPreviewPlayer() {
+    m_seekTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+        if (m_graph == nullptr || !m_graph->ContinueSeek()) {
+            m_seekTimer.Stop();
+        }
+    });
+}
+
+CPreviewPlayer::~CPreviewPlayer() {
+    m_seekTimer.Stop();
+}
 
 int CPreviewPlayer::Open(const std::string& path, wxWindow* host) {
     m_path = path;
@@ -18,7 +33,23 @@ int CPreviewPlayer::Open(const std::string& path, wxWindow* host) {
 }
 
 int CPreviewPlayer::Seek(double seconds) {
-    return m_graph != nullptr && m_graph->Seek(seconds) ? 1 : 0;
+    if (m_graph == nullptr || !m_graph->Seek(seconds)) {
+        return 0;
+    }
+    if (m_graph->Seeking() && !m_seekTimer.IsRunning()) {
+        m_seekTimer.Start(kSeekTimerMs);
+    }
+    return 1;
+}
+
+bool CPreviewPlayer::Seeking() const {
+    std::lock_guard<std::mutex> lock(m_graphMutex);
+    return m_graph != nullptr && m_graph->Seeking();
+}
+
+bool CPreviewPlayer::IsOpen() const {
+    std::lock_guard<std::mutex> lock(m_graphMutex);
+    return m_graph != nullptr;
 }
 
 int CPreviewPlayer::Play() {
@@ -39,6 +70,7 @@ int CPreviewPlayer::Close() {
         std::lock_guard<std::mutex> lock(m_graphMutex);
         graph = std::move(m_graph);
     }
+    m_seekTimer.Stop();
     // Released outside the lock: stopping the pipeline may take a moment.
     graph.reset();
     return 1;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <wx/timer.h>
+
 #include <memory>
 #include <mutex>
 #include <string>
@@ -22,9 +24,16 @@ public:
     /// Closes what is open, then opens `path` showing into `host` (null: no picture), paused on
     /// the first picture. Always 1.
     int Open(const std::string& path, wxWindow* host);
-    /// Seeks to an absolute time in seconds (to a key frame: playback may resume before it).
-    /// 1 on success, 0 otherwise (also without an open file).
+    /// Seeks to an absolute time in seconds (to a key frame: playback may resume before it),
+    /// without waiting for the picture there: while an earlier seek is under way only the
+    /// latest target is kept, and sought once that one has ended (the UI thread's events carry
+    /// it on). Position reads answer with the latest target until then. 1 when taken, 0
+    /// otherwise (also without an open file).
     int Seek(double seconds);
+    /// True while a seek is under way or waiting.
+    bool Seeking() const;
+    /// True while a file is open (also one that cannot be played).
+    bool IsOpen() const;
     /// Runs from the current position. Always 1.
     int Play();
     /// The playback time in seconds; written only on success. 1 on success, 0 otherwise.
@@ -40,4 +49,6 @@ private:
     // Guards m_graph against Open and Close while another thread reads the position.
     mutable std::mutex m_graphMutex;
     std::string m_path;
+    /// Carries waiting seeks on while one is under way.
+    wxTimer m_seekTimer;
 };

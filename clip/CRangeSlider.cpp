@@ -294,6 +294,12 @@ void CRangeSlider::OnKeyDown(wxKeyEvent& event) {
         direction = 1;
     } else if (key == WXK_LEFT || key == WXK_NUMPAD_LEFT) {
         direction = -1;
+    } else if ((key == WXK_UP || key == WXK_NUMPAD_UP || key == WXK_DOWN ||
+                key == WXK_NUMPAD_DOWN) &&
+               !event.AltDown()) {
+        // Up and Down move nothing on a horizontal slider, but they are the slider's keys:
+        // passed on, the dialog would take them to move the focus to another control.
+        return;
     }
     // Alt with an arrow is a system key, not a slider move.
     if (direction == 0 || event.ControlDown() || event.AltDown()) {

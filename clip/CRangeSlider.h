@@ -16,7 +16,8 @@ wxDECLARE_EVENT(EVT_RANGE_CHANGED, wxCommandEvent);
 
 /// A horizontal slider with two thumbs selecting [left, right] of a range [min, max] of real
 /// numbers. It paints itself, takes the mouse (either thumb, or the part between them to move
-/// the whole selection) and the Left and Right arrow keys. UI thread only.
+/// the whole selection) and the Left and Right arrow keys; Up and Down move nothing but keep
+/// the focus. UI thread only.
 class CRangeSlider : public wxControl {
 public:
     CRangeSlider() = default;

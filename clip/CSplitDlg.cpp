@@ -184,13 +184,22 @@ void CSplitDlg::ShowTimes() {
     m_endPicker->SetTime(SecondsToPickerTime(WholeSeconds(m_dEnd)));
 }
 
-void CSplitDlg::OnRangeChanged(wxCommandEvent&) {
+void CSplitDlg::OnRangeChanged(wxCommandEvent& event) {
     m_slider->GetSelection(m_dStart, m_dEnd);
     ShowTimes();
     if (m_szSource[0] == '\0') {
         return;
     }
-    if (m_nState == SPLIT_MARKING_START) {
+    // The seeks below do not wait for their picture, and a drag's seeks are merged by the
+    // player: the dialog stays responsive however fast the thumb moves.
+    if (m_nState == SPLIT_IDLE) {
+        // Before Play (and after a marking cycle) the paused picture follows the thumb that
+        // moves, so the user sees where the clip starts or ends.
+        if (!m_player.IsOpen()) {
+            m_player.Open(m_szSource, m_picture);
+        }
+        m_player.Seek(event.GetInt() == RANGE_RIGHT_CHANGED ? m_dEnd : m_dStart);
+    } else if (m_nState == SPLIT_MARKING_START) {
         // Playback jumps to the new start and goes on from there.
         m_player.Seek(m_dStart);
     } else if (m_nState == SPLIT_MARKING_END) {

@@ -39,11 +39,13 @@ bool CCheckListCtrl::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos,
     Bind(wxEVT_LEFT_DOWN, &CCheckListCtrl::OnLeftDown, this);
     Bind(wxEVT_RIGHT_DOWN, &CCheckListCtrl::OnRightDown, this);
     Bind(wxEVT_MOUSEWHEEL, &CCheckListCtrl::OnMouseWheel, this);
+    Bind(wxEVT_MOTION, &CCheckListCtrl::OnMotion, this);
     Bind(wxEVT_KEY_DOWN, &CCheckListCtrl::OnKeyDown, this);
     Bind(wxEVT_SET_FOCUS, &CCheckListCtrl::OnFocus, this);
     Bind(wxEVT_KILL_FOCUS, &CCheckListCtrl::OnFocus, this);
     Bind(wxEVT_SYS_COLOUR_CHANGED, &CCheckListCtrl::OnSysColourChanged, this);
     Bind(EVT_XHEADER_ITEM_CLICK, &CCheckListCtrl::OnHeaderClick, this);
+    Bind(EVT_XHEADER_ITEM_RESIZE, &CCheckListCtrl::OnHeaderResize, this);
     for (const wxEventTypeTag<wxScrollWinEvent>& type :
          {wxEVT_SCROLLWIN_TOP, wxEVT_SCROLLWIN_BOTTOM, wxEVT_SCROLLWIN_LINEUP,
           wxEVT_SCROLLWIN_LINEDOWN, wxEVT_SCROLLWIN_PAGEUP, wxEVT_SCROLLWIN_PAGEDOWN,
@@ -93,6 +95,18 @@ int CCheckListCtrl::GetColumnWidth(int column) const {
         return 0;
     }
     return m_header->GetItemWidth(column);
+}
+
+bool CCheckListCtrl::SetColumnEllipsize(int column, wxEllipsizeMode mode) {
+    if (column < 0 || column >= GetColumns()) {
+        return false;
+    }
+    if (m_ellipsize.size() <= static_cast<size_t>(column)) {
+        m_ellipsize.resize(static_cast<size_t>(column) + 1, wxELLIPSIZE_NONE);
+    }
+    m_ellipsize[static_cast<size_t>(column)] = mode;
+    Refresh(false);
+    return true;
 }
 
 void CCheckListCtrl::SetExtendedStyle(int styles) {
@@ -173,6 +187,55 @@ wxString CCheckListCtrl::GetItemText(int row, int column) const {
     const std::vector<wxString>& texts = m_rows[static_cast<size_t>(row)].texts;
     return static_cast<size_t>(column) < texts.size() ? texts[static_cast<size_t>(column)]
                                                       : wxString();
+}
+
+namespace {
+
+/// Sets entry `index` of a per-column list, growing it as needed.
+void SetEntry(std::vector<wxString>& entries, int index, const wxString& value) {
+    if (entries.size() <= static_cast<size_t>(index)) {
+        entries.resize(static_cast<size_t>(index) + 1);
+    }
+    entries[static_cast<size_t>(index)] = value;
+}
+
+wxString Entry(const std::vector<wxString>& entries, int index) {
+    return static_cast<size_t>(index) < entries.size() ? entries[static_cast<size_t>(index)]
+                                                       : wxString();
+}
+
+} // namespace
+
+int CCheckListCtrl::SetItemLabel(int row, int column, const wxString& label) {
+    if (!IsValid(row, column)) {
+        return 0;
+    }
+    SetEntry(m_rows[static_cast<size_t>(row)].labels, column, label);
+    RefreshCellNow(row, column);
+    return 1;
+}
+
+wxString CCheckListCtrl::GetItemLabel(int row, int column) const {
+    if (!IsValid(row, column)) {
+        return wxString();
+    }
+    const wxString label = Entry(m_rows[static_cast<size_t>(row)].labels, column);
+    return label.empty() ? GetItemText(row, column) : label;
+}
+
+int CCheckListCtrl::SetItemToolTip(int row, int column, const wxString& tip) {
+    if (!IsValid(row, column)) {
+        return 0;
+    }
+    SetEntry(m_rows[static_cast<size_t>(row)].tips, column, tip);
+    return 1;
+}
+
+wxString CCheckListCtrl::GetItemToolTip(int row, int column) const {
+    if (!IsValid(row, column)) {
+        return wxString();
+    }
+    return Entry(m_rows[static_cast<size_t>(row)].tips, column);
 }
 
 int CCheckListCtrl::SetCheckbox(int row, int column, int state) {
@@ -402,7 +465,15 @@ void CCheckListCtrl::DrawCell(wxDC& dc, int row, int column, const wxRect& rect)
         (m_nExtendedStyle & kShowSelAlways) != 0, palette);
     FillRect(dc, colours.back, rect);
 
-    const wxString text = GetItemText(row, column);
+    wxString text = GetItemLabel(row, column);
+    const wxEllipsizeMode ellipsize = static_cast<size_t>(column) < m_ellipsize.size()
+                                          ? m_ellipsize[static_cast<size_t>(column)]
+                                          : wxELLIPSIZE_NONE;
+    if (ellipsize != wxELLIPSIZE_NONE && check == -1 && !text.empty()) {
+        // The column's last pixel holds the grid line.
+        text = wxControl::Ellipsize(text, dc, ellipsize, std::max(rect.width - 2, 0),
+                                    wxELLIPSIZE_FLAGS_NONE);
+    }
     dc.SetTextForeground(colours.text);
     dc.SetTextBackground(colours.back);
     wxDCClipper clip(dc, rect);
@@ -512,21 +583,7 @@ void CCheckListCtrl::OnLeftDown(wxMouseEvent& event) {
         if (m_rows[static_cast<size_t>(row)].cells.empty()) {
             return; // a row without cell records ignores clicks
         }
-        const int column = ControlGeometry::ColumnAt(m_header->GetWidths(), point.x);
-        const int state = GetCheckbox(row, column);
-        if (state == 0 || state == 1) {
-            m_rows[static_cast<size_t>(row)].cells[static_cast<size_t>(column)].check =
-                state == 0 ? 1 : 0;
-            RefreshCellNow(row, column);
-            wxCommandEvent clicked(EVT_XLISTCTRL_CHECKBOX_CLICKED, GetId());
-            clicked.SetEventObject(this);
-            clicked.SetInt(row);
-            clicked.SetExtraLong(column);
-            if (wxWindow* target = GetParent()) {
-                target->GetEventHandler()->ProcessEvent(clicked);
-            }
-            RefreshHeaderBox(column);
-        }
+        ToggleCheckbox(row, ControlGeometry::ColumnAt(m_header->GetWidths(), point.x));
     }
     // Default processing: focus and select the row under the mouse; a click outside every
     // row clears the selection.
@@ -536,6 +593,24 @@ void CCheckListCtrl::OnLeftDown(wxMouseEvent& event) {
     } else if (HitTestRow(point) < 0) {
         SetSelection(-1, false);
     }
+}
+
+bool CCheckListCtrl::ToggleCheckbox(int row, int column) {
+    const int state = GetCheckbox(row, column);
+    if (state != 0 && state != 1) {
+        return false;
+    }
+    m_rows[static_cast<size_t>(row)].cells[static_cast<size_t>(column)].check = state == 0 ? 1 : 0;
+    RefreshCellNow(row, column);
+    wxCommandEvent clicked(EVT_XLISTCTRL_CHECKBOX_CLICKED, GetId());
+    clicked.SetEventObject(this);
+    clicked.SetInt(row);
+    clicked.SetExtraLong(column);
+    if (wxWindow* target = GetParent()) {
+        target->GetEventHandler()->ProcessEvent(clicked);
+    }
+    RefreshHeaderBox(column);
+    return true;
 }
 
 void CCheckListCtrl::OnRightDown(wxMouseEvent& event) {
@@ -556,6 +631,21 @@ void CCheckListCtrl::OnMouseWheel(wxMouseEvent& event) {
     ScrollTo(m_nTopRow - 3 * event.GetWheelRotation() / delta);
 }
 
+void CCheckListCtrl::OnMotion(wxMouseEvent& event) {
+    event.Skip();
+    const wxPoint point = event.GetPosition();
+    const int row = HitTestRow(point);
+    const int column = row >= 0 ? ControlGeometry::ColumnAt(m_header->GetWidths(), point.x) : -1;
+    const wxString tip = GetItemToolTip(row, column);
+    if (tip != GetToolTipText()) {
+        if (tip.empty()) {
+            UnsetToolTip();
+        } else {
+            SetToolTip(tip);
+        }
+    }
+}
+
 void CCheckListCtrl::OnKeyDown(wxKeyEvent& event) {
     if (GetItemCount() == 0) {
         event.Skip();
@@ -564,6 +654,17 @@ void CCheckListCtrl::OnKeyDown(wxKeyEvent& event) {
     const int current = m_nSelected;
     int target = current;
     switch (event.GetKeyCode()) {
+    case WXK_SPACE:
+        // Space ticks or unticks the selected row's first box, as a click on it does.
+        if (current >= 0 && !event.HasAnyModifiers()) {
+            for (int column = 0; column < GetColumns(); ++column) {
+                if (ToggleCheckbox(current, column)) {
+                    return;
+                }
+            }
+        }
+        event.Skip();
+        return;
     case WXK_UP:
     case WXK_NUMPAD_UP:
         target = current < 0 ? 0 : std::max(0, current - 1);
@@ -642,6 +743,12 @@ void CCheckListCtrl::OnHeaderClick(wxCommandEvent& event) {
             RefreshCellNow(row, column);
         }
     }
+}
+
+void CCheckListCtrl::OnHeaderResize(wxCommandEvent&) {
+    // The rows follow the header's new widths at once, while the drag goes on.
+    Refresh(false);
+    Update();
 }
 
 void CCheckListCtrl::OnSysColourChanged(wxSysColourChangedEvent& event) {

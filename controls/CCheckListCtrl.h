@@ -34,6 +34,9 @@ public:
     int GetColumnCount() const { return GetColumns(); }
     bool SetColumnWidth(int column, int width);
     int GetColumnWidth(int column) const;
+    /// How a cell text wider than its column is cut in that column: wxELLIPSIZE_NONE (at the
+    /// column's edge, the default), or an ellipsis at the start, in the middle or at the end.
+    bool SetColumnEllipsize(int column, wxEllipsizeMode mode);
     void SetExtendedStyle(int styles);
     int GetExtendedStyle() const { return m_nExtendedStyle; }
     CXHeaderCtrl& GetHeaderCtrl() { return *m_header; }
@@ -48,6 +51,14 @@ public:
     /// 0 if row or column is not valid; else sets the text, repaints the cell now, returns 1.
     int SetItemText(int row, int column, const wxString& text);
     wxString GetItemText(int row, int column = 0) const;
+    /// What the cell shows in place of its text (GetItemText still returns the text); an
+    /// empty label shows the text. 0 if not valid.
+    int SetItemLabel(int row, int column, const wxString& label);
+    /// The text the cell shows: its label, or its text when it has none.
+    wxString GetItemLabel(int row, int column) const;
+    /// The tip shown while the pointer rests on the cell; empty for none. 0 if not valid.
+    int SetItemToolTip(int row, int column, const wxString& tip);
+    wxString GetItemToolTip(int row, int column) const;
     /// state -1 (no box), 0 or 1; 0 if not valid; repaints the cell and the header box.
     int SetCheckbox(int row, int column, int state);
     /// -1 if not valid.
@@ -96,7 +107,9 @@ private:
     };
     struct Row {
         std::vector<wxString> texts;
-        std::vector<Cell> cells; // empty: the row has no cell records
+        std::vector<wxString> labels; // as many as were set
+        std::vector<wxString> tips;   // as many as were set
+        std::vector<Cell> cells;      // empty: the row has no cell records
     };
 
     bool IsValid(int row, int column) const;
@@ -118,14 +131,19 @@ private:
     void OnLeftDown(wxMouseEvent& event);
     void OnRightDown(wxMouseEvent& event);
     void OnMouseWheel(wxMouseEvent& event);
+    void OnMotion(wxMouseEvent& event);
+    /// Toggles a cell's box as a click on it does and tells the parent; false without a box.
+    bool ToggleCheckbox(int row, int column);
     void OnKeyDown(wxKeyEvent& event);
     void OnScroll(wxScrollWinEvent& event);
     void OnFocus(wxFocusEvent& event);
     void OnHeaderClick(wxCommandEvent& event);
+    void OnHeaderResize(wxCommandEvent& event);
     void OnSysColourChanged(wxSysColourChangedEvent& event);
 
     CXHeaderCtrl* m_header = nullptr;
     std::vector<Row> m_rows;
+    std::vector<wxEllipsizeMode> m_ellipsize; // by column; missing: wxELLIPSIZE_NONE
     int m_nExtendedStyle = 0;
     int m_nSelected = -1;
     int m_nTopRow = 0;

@@ -6,11 +6,20 @@
 #include <wx/dcclient.h>
 #include <wx/settings.h>
 
+#include <cstdlib>
 #include <numeric>
 
 #include "checkboxes.xpm"
 
 wxDEFINE_EVENT(EVT_XHEADER_ITEM_CLICK, wxCommandEvent);
+wxDEFINE_EVENT(EVT_XHEADER_ITEM_RESIZE, wxCommandEvent);
+
+namespace {
+
+// How far either side of a divider the pointer grabs it.
+constexpr int kDividerGrip = 3;
+
+} // namespace
 
 // Known to the run-time class information as "CXHeaderCtrl", so it can be built by name.
 wxIMPLEMENT_DYNAMIC_CLASS(CXHeaderCtrl, wxControl);
@@ -29,6 +38,8 @@ bool CXHeaderCtrl::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, c
     Bind(wxEVT_PAINT, &CXHeaderCtrl::OnPaint, this);
     Bind(wxEVT_LEFT_DOWN, &CXHeaderCtrl::OnLeftDown, this);
     Bind(wxEVT_LEFT_UP, &CXHeaderCtrl::OnLeftUp, this);
+    Bind(wxEVT_MOTION, &CXHeaderCtrl::OnMotion, this);
+    Bind(wxEVT_MOUSE_CAPTURE_LOST, &CXHeaderCtrl::OnCaptureLost, this);
     Bind(wxEVT_SYS_COLOUR_CHANGED, &CXHeaderCtrl::OnSysColourChanged, this);
     return true;
 }
@@ -177,6 +188,19 @@ int CXHeaderCtrl::HitTest(int x) const {
     return -1;
 }
 
+int CXHeaderCtrl::DividerAt(int x) const {
+    const std::vector<int> widths = GetWidths();
+    int right = 0;
+    int found = -1;
+    for (int index : m_order) {
+        right += widths[static_cast<size_t>(index)];
+        if (std::abs(x - right) <= kDividerGrip) {
+            found = index;
+        }
+    }
+    return found;
+}
+
 wxSize CXHeaderCtrl::DoGetBestClientSize() const {
     int total = 0;
     for (const Item& item : m_items) {
@@ -272,14 +296,61 @@ void CXHeaderCtrl::OnPaint(wxPaintEvent&) {
 }
 
 void CXHeaderCtrl::OnLeftDown(wxMouseEvent& event) {
-    m_nPressed = HitTest(event.GetX());
     event.Skip();
+    const int divider = DividerAt(event.GetX());
+    if (divider >= 0) {
+        // A press on a divider widens or narrows the column left of it; it is no click.
+        m_nPressed = -1;
+        m_nResizing = divider;
+        m_nResizeStartX = event.GetX();
+        m_nResizeStartWidth = GetItemWidth(divider);
+        if (!HasCapture()) {
+            CaptureMouse();
+        }
+        return;
+    }
+    m_nPressed = HitTest(event.GetX());
+}
+
+void CXHeaderCtrl::OnMotion(wxMouseEvent& event) {
+    event.Skip();
+    if (m_nResizing < 0) {
+        SetCursor(DividerAt(event.GetX()) >= 0 ? wxCursor(wxCURSOR_SIZEWE) : wxNullCursor);
+        return;
+    }
+    const int width = std::max(0, m_nResizeStartWidth + event.GetX() - m_nResizeStartX);
+    if (width == GetItemWidth(m_nResizing)) {
+        return;
+    }
+    SetItemWidth(m_nResizing, width);
+    wxCommandEvent resized(EVT_XHEADER_ITEM_RESIZE, GetId());
+    resized.SetEventObject(this);
+    resized.SetInt(m_nResizing);
+    resized.SetExtraLong(width);
+    if (GetParent() != nullptr) {
+        GetParent()->GetEventHandler()->ProcessEvent(resized);
+    }
+}
+
+void CXHeaderCtrl::EndResize() {
+    m_nResizing = -1;
+    if (HasCapture()) {
+        ReleaseMouse();
+    }
+}
+
+void CXHeaderCtrl::OnCaptureLost(wxMouseCaptureLostEvent&) {
+    m_nResizing = -1;
 }
 
 void CXHeaderCtrl::OnLeftUp(wxMouseEvent& event) {
+    event.Skip();
+    if (m_nResizing >= 0) {
+        EndResize();
+        return;
+    }
     const int pressed = m_nPressed;
     m_nPressed = -1;
-    event.Skip();
     if (pressed < 0 || HitTest(event.GetX()) != pressed || event.GetY() < 0 ||
         event.GetY() >= GetClientSize().y) {
         return;

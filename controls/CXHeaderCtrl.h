@@ -8,6 +8,9 @@
 
 /// Header item click: GetInt() is the clicked item's index. Sent to the header's parent.
 wxDECLARE_EVENT(EVT_XHEADER_ITEM_CLICK, wxCommandEvent);
+/// The user dragged an item's right divider: GetInt() is the item's index, GetExtraLong() its
+/// new width. Sent to the header's parent on every step of the drag.
+wxDECLARE_EVENT(EVT_XHEADER_ITEM_RESIZE, wxCommandEvent);
 
 /// Flat, self-painted column header: button-face band, an optional image per column, blue
 /// centred captions and etched dividers. The file list places one above its rows.
@@ -46,6 +49,11 @@ public:
     wxRect GetItemRect(int index) const;
     /// Item under a client x, or -1.
     int HitTest(int x) const;
+    /// Item whose right divider lies within a few pixels of a client x (the last such item in
+    /// display order, so that a column dragged down to nothing can be pulled out again), or -1.
+    int DividerAt(int x) const;
+    /// True while the user drags a divider.
+    bool IsResizing() const { return m_nResizing >= 0; }
     /// Widths of the items by index.
     std::vector<int> GetWidths() const;
 
@@ -81,6 +89,9 @@ private:
     void OnPaint(wxPaintEvent& event);
     void OnLeftDown(wxMouseEvent& event);
     void OnLeftUp(wxMouseEvent& event);
+    void OnMotion(wxMouseEvent& event);
+    void OnCaptureLost(wxMouseCaptureLostEvent& event);
+    void EndResize();
     void OnSysColourChanged(wxSysColourChangedEvent& event);
 
     int m_nSpacing = 6;
@@ -93,6 +104,10 @@ private:
     std::vector<int> m_order;
     wxImageList* m_imageList = nullptr;
     int m_nPressed = -1;
+    // The divider drag: the item being widened, where the drag began and its width then.
+    int m_nResizing = -1;
+    int m_nResizeStartX = 0;
+    int m_nResizeStartWidth = 0;
 
     wxDECLARE_DYNAMIC_CLASS(CXHeaderCtrl);
 };

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Configures and builds one variant of the project.
-#   scripts/build.sh [normal|sanitize]   (default: normal)
+#   scripts/build.sh [normal|sanitize] [target...]   (default: normal, every target)
 # Build folders: build/ for the normal build, build-sanitize/ for ASan+UBSan.
 # QEL_WERROR=ON in the environment makes every compiler warning an error (the test script does).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 variant=${1:-normal}
+shift $(($# > 0 ? 1 : 0))
+targets=("$@")
 case "$variant" in
     normal) dir=build; extra=() ;;
     sanitize) dir=build-sanitize; extra=(-DQEL_SANITIZE=ON) ;;
@@ -22,4 +24,8 @@ fi
 
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQEL_WERROR="${QEL_WERROR:-OFF}" \
     "${launcher[@]}" "${extra[@]}" >/dev/null
-cmake --build "$dir" -- -j"$(nproc)"
+if ((${#targets[@]} > 0)); then
+    cmake --build "$dir" --target "${targets[@]}" -- -j"$(nproc)"
+else
+    cmake --build "$dir" -- -j"$(nproc)"
+fi

@@ -3,8 +3,10 @@
 
 #include "CRangeSlider.h"
 #include "GuiTestSupport.h"
+#include "RealInput.h"
 #include "ScreenGrab.h"
 
+#include <wx/button.h>
 #include <wx/settings.h>
 
 #include <vector>
@@ -254,6 +256,27 @@ TEST_F(RangeSliderTest, ControlArrowsUpAndDownDoNothing) {
     EXPECT_EQ(Left(), 25);
     EXPECT_EQ(Right(), 75);
     EXPECT_TRUE(m_codes.empty());
+}
+
+TEST_F(RangeSliderTest, UpAndDownFromTheKeyboardKeepTheFocusOnTheSlider) {
+    // Controls before and after the slider, where a focus move would go.
+    auto* before = new wxButton(m_parent, wxID_ANY, "Before", wxPoint(10, 60));
+    auto* after = new wxButton(m_parent, wxID_ANY, "After", wxPoint(120, 60));
+    ASSERT_TRUE(RealInput::Until([&] { return after->IsShownOnScreen(); }));
+    ASSERT_TRUE(RealInput::Focus(m_slider));
+    for (int key : {WXK_DOWN, WXK_UP, WXK_DOWN, WXK_NUMPAD_UP}) {
+        SCOPED_TRACE(key);
+        RealInput::Key(key);
+        EXPECT_EQ(wxWindow::FindFocus(), m_slider);
+    }
+    EXPECT_EQ(Left(), 25);
+    EXPECT_EQ(Right(), 75);
+    EXPECT_TRUE(m_codes.empty());
+    // The keys do reach the slider: Right moves the selection.
+    RealInput::Key(WXK_RIGHT);
+    EXPECT_TRUE(RealInput::Until([this] { return !m_codes.empty(); }));
+    EXPECT_EQ(wxWindow::FindFocus(), m_slider);
+    EXPECT_NE(before, wxWindow::FindFocus());
 }
 
 TEST_F(RangeSliderTest, EqualBoundsKeepKeysInertAndDragsOnTheValue) {

@@ -1,12 +1,15 @@
 // The file list: check boxes in cells, the header box mirroring column 0, clicks, selection
-// colours, keyboard selection and refused arguments.
+// colours, keyboard selection and refused arguments; cut names, cell tips, Space and column
+// widths dragged in the header, the last through the display's own pointer and keys.
 
 #include "CCheckListCtrl.h"
 #include "ControlGeometry.h"
 #include "GuiTestSupport.h"
+#include "RealInput.h"
 
 #include <wx/settings.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -376,6 +379,179 @@ TEST_F(CheckListTest, DeleteAllItemsEmptiesTheList) {
     EXPECT_EQ(m_list->GetItemCount(), 0);
     EXPECT_EQ(m_list->GetSelectedItem(), -1);
     EXPECT_EQ(AddRow(), 0);
+}
+
+// ---- names cut in the middle, tips, Space and widened columns ----
+
+/// Ink of text: far from the window colour.
+bool IsInk(const wxColour& colour) {
+    return ColourDistance(colour, wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW)) > 150;
+}
+
+/// The part of an image inside a rectangle.
+wxImage Part(const wxImage& image, const wxRect& rect) {
+    return image.GetSubImage(rect);
+}
+
+/// Pixels whose ink differs between two images of the same size.
+int InkDifferences(const wxImage& a, const wxImage& b) {
+    int differences = 0;
+    for (int y = 0; y < a.GetHeight(); ++y) {
+        for (int x = 0; x < a.GetWidth(); ++x) {
+            differences += IsInk(PixelAt(a, x, y)) != IsInk(PixelAt(b, x, y)) ? 1 : 0;
+        }
+    }
+    return differences;
+}
+
+int InkIn(const wxImage& image, const wxRect& rect) {
+    int ink = 0;
+    for (int y = rect.y; y < rect.GetBottom() + 1; ++y) {
+        for (int x = rect.x; x < rect.GetRight() + 1; ++x) {
+            ink += IsInk(PixelAt(image, x, y)) ? 1 : 0;
+        }
+    }
+    return ink;
+}
+
+TEST_F(CheckListTest, LongNamesAreCutInTheMiddleInsideTheirColumn) {
+    const wxString tail = "WXYZ.mp3";
+    const wxString name = " a_very_long_recording_from_the_concert_hall_in_" + tail;
+    AddRow();
+    m_list->SetItemLabel(0, 1, name);
+    EXPECT_EQ(m_list->GetItemText(0, 1), " /music/track.flac") << "the text stays as it was";
+    EXPECT_EQ(m_list->GetItemLabel(0, 1), name);
+    const wxRect cell = Cell(0, 1);
+    ASSERT_GT(m_list->GetTextExtent(name).x, cell.width) << "the name does not fit";
+
+    const wxImage clipped = Paint(); // the default: cut at the column's edge
+    ASSERT_TRUE(m_list->SetColumnEllipsize(1, wxELLIPSIZE_MIDDLE));
+    const wxImage cut = Paint();
+
+    // The name runs into the column's edge when clipped; cut, it ends before it.
+    const wxRect edge(cell.GetRight() - 3, cell.y, 3, cell.height - 1);
+    EXPECT_GT(InkIn(clipped, edge), 0) << "the clipped name reaches the edge";
+    EXPECT_EQ(InkIn(cut, edge), 0) << "the cut name stays inside its column";
+    // Nothing spills into the next column.
+    EXPECT_EQ(SameImage(Part(clipped, Cell(0, 2)), Part(cut, Cell(0, 2))), true);
+
+    // The start of the name is drawn as it was ...
+    const wxRect head(cell.x, cell.y, 30, cell.height - 1);
+    EXPECT_EQ(InkDifferences(Part(clipped, head), Part(cut, head)), 0);
+    // ... and the end of it, the type included, shows at the right of the cell.
+    const wxImage tailAlone = PaintImage(wxSize(cell.width, cell.height), [&](wxDC& dc) {
+        dc.SetBackground(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW)));
+        dc.Clear();
+        dc.SetFont(m_list->GetFont());
+        dc.SetTextForeground(*wxBLACK);
+        dc.DrawLabel(tail, wxRect(0, 0, cell.width, cell.height), wxALIGN_CENTRE_VERTICAL);
+    });
+    const int tailWidth = m_list->GetTextExtent(tail).x;
+    const wxImage tailInk = tailAlone.GetSubImage(wxRect(0, 0, tailWidth, cell.height - 1));
+    int best = tailWidth * cell.height;
+    for (int x = cell.x + cell.width / 2; x + tailWidth <= cell.GetRight(); ++x) {
+        best =
+            std::min(best, InkDifferences(Part(cut, wxRect(x, cell.y, tailWidth, cell.height - 1)),
+                                          tailInk));
+    }
+    EXPECT_LE(best, 4) << "the name's end was found in the right half of the cell";
+    best = tailWidth * cell.height;
+    for (int x = cell.x; x + tailWidth <= cell.GetRight(); ++x) {
+        best = std::min(
+            best,
+            InkDifferences(Part(clipped, wxRect(x, cell.y, tailWidth, cell.height - 1)), tailInk));
+    }
+    EXPECT_GT(best, 4) << "clipped, the name's end is not shown";
+
+    // A name that fits is drawn whole, as before.
+    m_list->SetItemLabel(0, 1, " short.mp3");
+    const wxImage shortCut = Paint();
+    m_list->SetColumnEllipsize(1, wxELLIPSIZE_NONE);
+    EXPECT_TRUE(SameImage(Part(shortCut, cell), Part(Paint(), cell)));
+    EXPECT_FALSE(m_list->SetColumnEllipsize(6, wxELLIPSIZE_MIDDLE));
+}
+
+TEST_F(CheckListTest, TheCellUnderThePointerShowsItsTip) {
+    AddRow();
+    AddRow();
+    ASSERT_EQ(m_list->SetItemToolTip(1, 1, "/music/a long folder/track.flac"), 1);
+    EXPECT_EQ(m_list->SetItemToolTip(2, 1, "x"), 0);
+    ASSERT_TRUE(RealInput::Until([this] { return m_list->IsShownOnScreen(); }));
+    const wxRect withTip = Cell(1, 1);
+    RealInput::MoveTo(m_list, withTip.GetPosition() + wxPoint(20, 4));
+    EXPECT_TRUE(RealInput::Until(
+        [this] { return m_list->GetToolTipText() == "/music/a long folder/track.flac"; }));
+    // Another cell has no tip.
+    RealInput::MoveTo(m_list, Cell(0, 1).GetPosition() + wxPoint(20, 4));
+    EXPECT_TRUE(RealInput::Until([this] { return m_list->GetToolTipText().empty(); }));
+    RealInput::MoveTo(m_list, withTip.GetPosition() + wxPoint(40, 4));
+    EXPECT_TRUE(RealInput::Until([this] { return !m_list->GetToolTipText().empty(); }));
+    RealInput::MoveTo(m_list, Cell(1, 3).GetPosition() + wxPoint(10, 4));
+    EXPECT_TRUE(RealInput::Until([this] { return m_list->GetToolTipText().empty(); }));
+}
+
+TEST_F(CheckListTest, SpaceTicksAndUnticksTheSelectedRow) {
+    for (int i = 0; i < 3; ++i) {
+        AddRow();
+    }
+    ASSERT_TRUE(RealInput::Until([this] { return m_list->IsShownOnScreen(); }));
+    // A click on the row's name selects it and gives the list the focus.
+    RealInput::Click(m_list, Cell(1, 1).GetPosition() + wxPoint(30, 5));
+    ASSERT_EQ(m_list->GetSelectedItem(), 1);
+    ASSERT_TRUE(RealInput::Until([this] { return wxWindow::FindFocus() == m_list; }));
+    ASSERT_TRUE(m_events.empty());
+
+    RealInput::Key(WXK_SPACE);
+    EXPECT_TRUE(RealInput::Until([this] { return m_list->GetCheckbox(1, 0) == 0; }));
+    EXPECT_EQ(m_list->GetCheckbox(0, 0), 1);
+    EXPECT_EQ(m_list->GetCheckbox(2, 0), 1);
+    EXPECT_EQ(m_list->GetHeaderCheckedState(0), 1);
+    ASSERT_EQ(m_events.size(), 1u);
+    EXPECT_EQ(m_events[0], std::make_pair(1, 0)) << "the parent hears of it as of a click";
+
+    RealInput::Key(WXK_DOWN);
+    RealInput::Key(WXK_SPACE);
+    EXPECT_TRUE(RealInput::Until([this] { return m_list->GetCheckbox(2, 0) == 0; }));
+    RealInput::Key(WXK_UP);
+    RealInput::Key(WXK_SPACE);
+    EXPECT_TRUE(RealInput::Until([this] { return m_list->GetCheckbox(1, 0) == 1; }));
+    EXPECT_EQ(m_events.size(), 3u);
+    EXPECT_EQ(m_list->GetSelectedItem(), 1);
+}
+
+TEST_F(CheckListTest, DraggingAHeaderDividerWidensTheColumnAndItsCells) {
+    AddRow();
+    ASSERT_TRUE(RealInput::Until([this] { return m_list->IsShownOnScreen(); }));
+    CXHeaderCtrl& header = m_list->GetHeaderCtrl();
+    const int before = m_list->GetColumnWidth(1);
+    const int nextBefore = Cell(0, 2).x;
+    const wxRect item = header.GetItemRect(1);
+    const int y = item.height / 2;
+    EXPECT_EQ(header.DividerAt(item.GetRight() + 1), 1);
+    EXPECT_EQ(header.DividerAt(item.x + item.width / 2), -1);
+
+    RealInput::Drag(&header, wxPoint(item.GetRight(), y), wxPoint(item.GetRight() + 60, y));
+    EXPECT_TRUE(RealInput::Until([&] { return m_list->GetColumnWidth(1) == before + 60; }))
+        << m_list->GetColumnWidth(1);
+    EXPECT_EQ(Cell(0, 2).x, nextBefore + 60) << "the cells follow the header";
+    EXPECT_FALSE(header.IsResizing());
+    EXPECT_EQ(m_list->GetHeaderCheckedState(0), 2) << "a drag is no click";
+    EXPECT_EQ(m_list->GetCheckbox(0, 0), 1);
+
+    // A press away from the dividers is still a click.
+    const wxRect first = header.GetItemRect(0);
+    RealInput::Click(&header, wxPoint(first.x + first.width / 2, y));
+    EXPECT_TRUE(RealInput::Until([this] { return m_list->GetHeaderCheckedState(0) == 1; }));
+    EXPECT_EQ(m_list->GetCheckbox(0, 0), 0);
+
+    // Narrowed past nothing, the column stops at no width, and can be pulled out again.
+    RealInput::Drag(&header, wxPoint(first.GetRight() + 1, y), wxPoint(0, y));
+    EXPECT_TRUE(RealInput::Until([this] { return m_list->GetColumnWidth(0) == 0; }))
+        << m_list->GetColumnWidth(0);
+    EXPECT_EQ(m_list->GetColumnWidth(1), before + 60);
+    RealInput::Drag(&header, wxPoint(0, y), wxPoint(25, y));
+    EXPECT_TRUE(RealInput::Until([this] { return m_list->GetColumnWidth(0) == 25; }))
+        << m_list->GetColumnWidth(0);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "CSplitDlg.h"
 #include "CTimeField.h"
 #include "EngineTestSupport.h"
+#include "RealInput.h"
 #include "WindowTestSupport.h"
 
 #include <wx/button.h>
@@ -228,6 +229,114 @@ bool ShowsColour(const wxImage& picture, const wxColour& colour) {
         }
     }
     return false;
+}
+
+/// Pixels that differ clearly between two pictures of the same size.
+long ChangedPixels(const wxImage& a, const wxImage& b) {
+    long changed = 0;
+    for (int y = 0; y < a.GetHeight(); ++y) {
+        for (int x = 0; x < a.GetWidth(); ++x) {
+            changed += std::abs(a.GetRed(x, y) - b.GetRed(x, y)) +
+                                   std::abs(a.GetGreen(x, y) - b.GetGreen(x, y)) +
+                                   std::abs(a.GetBlue(x, y) - b.GetBlue(x, y)) >
+                               60
+                           ? 1
+                           : 0;
+        }
+    }
+    return changed;
+}
+
+TEST_F(SplitDialogTest, BeforePlayThePictureFollowsTheThumbThatMoves) {
+    CSplitDlg* dialog = Open(20, VideoFile());
+    dialog->Raise();
+    CRangeSlider* slider = dialog->Slider();
+    ASSERT_TRUE(WaitFor([&] { return slider->IsShownOnScreen(); }));
+    wxImage first;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            first = GrabClientArea(*dialog->Picture());
+            return first.IsOk() && ColouredShare(first) > 0.3;
+        },
+        10000))
+        << "the first picture was drawn";
+    const auto centre = [](const wxRect& rect) {
+        return wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2);
+    };
+    const auto pictureAt = [&](double seconds) {
+        double at = -1;
+        EXPECT_TRUE(WaitFor([&] { return !m_player.Seeking(); }, 10000));
+        EXPECT_EQ(1, m_player.GetPosition(&at));
+        // Key frames every 12 pictures: within half a second before the place.
+        EXPECT_LE(at, seconds + 0.05);
+        EXPECT_GE(at, seconds - 0.55);
+    };
+
+    // The start thumb, dragged by the pointer to the middle: the picture of the new start.
+    RangeSliderGeometry::Layout layout = slider->GetLayout();
+    wxPoint from = centre(layout.leftThumb);
+    RealInput::Drag(slider, from, from + wxPoint(layout.trackLength / 2, 0), 12);
+    ASSERT_GT(dialog->m_dStart, 6.0);
+    ASSERT_LT(dialog->m_dStart, 14.0);
+    pictureAt(dialog->m_dStart);
+    wxImage moved;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            moved = GrabClientArea(*dialog->Picture());
+            return moved.IsOk() && ChangedPixels(first, moved) > 500;
+        },
+        5000))
+        << "the picture shows the new start";
+    EXPECT_EQ(SPLIT_IDLE, dialog->m_nState.load()) << "still paused, before Play";
+
+    // The end thumb, dragged back: the picture of the new end.
+    layout = slider->GetLayout();
+    from = centre(layout.rightThumb);
+    RealInput::Drag(slider, from, from - wxPoint(layout.trackLength / 5, 0), 6);
+    ASSERT_LT(dialog->m_dEnd, 19.0);
+    pictureAt(dialog->m_dEnd);
+    const double end = dialog->m_dEnd;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            const wxImage now = GrabClientArea(*dialog->Picture());
+            return now.IsOk() && ChangedPixels(moved, now) > 500;
+        },
+        5000))
+        << "the picture shows the new end";
+    WaitFor([] { return false; }, 300);
+    double still = -1;
+    EXPECT_EQ(1, m_player.GetPosition(&still));
+    EXPECT_NEAR(end, still, 0.55) << "paused there";
+
+    // Play starts from the chosen start.
+    Click(*dialog, &CSplitDlg::OnPlay);
+    EXPECT_TRUE(WaitFor([&] { return dialog->m_dStart > 6.0; }, 5000));
+    Click(*dialog, &CSplitDlg::OnCancel);
+    dialog->Destroy();
+}
+
+TEST_F(SplitDialogTest, DraggingTheStartWhileMarkingEndsWhereThePointerLetGo) {
+    CSplitDlg* dialog = Open(20, VideoFile());
+    dialog->Raise();
+    CRangeSlider* slider = dialog->Slider();
+    ASSERT_TRUE(WaitFor([&] { return slider->IsShownOnScreen(); }));
+    Click(*dialog, &CSplitDlg::OnPlay);
+    ASSERT_TRUE(WaitFor([&] { return dialog->m_dStart > 0.2; }, 15000));
+    // A long drag of the start thumb while playback runs: each step seeks, none waits, and
+    // only the latest place is sought while one is under way.
+    const RangeSliderGeometry::Layout layout = slider->GetLayout();
+    const wxPoint from(layout.leftThumb.x + layout.leftThumb.width / 2,
+                       layout.leftThumb.y + layout.leftThumb.height / 2);
+    RealInput::Drag(slider, from, from + wxPoint(layout.trackLength * 3 / 4, 0), 30);
+    const double dropped = dialog->m_dStart;
+    EXPECT_GT(dropped, 10.0);
+    EXPECT_TRUE(WaitFor([&] { return !m_player.Seeking(); }, 10000));
+    // Playback went on from where the thumb was let go.
+    ASSERT_TRUE(WaitFor([&] { return dialog->m_dStart > dropped - 0.6; }, 5000));
+    EXPECT_LT(dialog->m_dStart, dropped + 5.0);
+    EXPECT_EQ(SPLIT_MARKING_START, dialog->m_nState.load());
+    Click(*dialog, &CSplitDlg::OnCancel);
+    dialog->Destroy();
 }
 
 TEST_F(SplitDialogTest, PictureOfTheDialogShowingTheVideo) {

@@ -59,14 +59,18 @@ int TestConverterDlg::ShowMessageBox(const wxString& text, const wxString& capti
     return wxID_OK;
 }
 
-bool TestConverterDlg::ChooseFiles(wxArrayString& paths) {
+bool TestConverterDlg::ChooseFiles(const wxString& folder, wxArrayString& paths) {
     ++fileDialogs;
+    fileDialogStart = folder;
     paths = filesToChoose;
     return !paths.empty();
 }
 
 bool TestConverterDlg::ChooseFolder(const wxString& initial, wxString& chosen) {
     folderBrowserStart = initial;
+    if (realFolderDialog) {
+        return CConverterDlg::ChooseFolder(initial, chosen);
+    }
     chosen = folderToChoose;
     return !chosen.empty();
 }

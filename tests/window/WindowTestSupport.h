@@ -49,8 +49,12 @@ public:
     /// What the Add dialog returns; empty means it was cancelled.
     wxArrayString filesToChoose;
     int fileDialogs = 0;
+    /// The folder the last Add dialog opened in.
+    wxString fileDialogStart;
     /// What the folder browser returns; empty means it was cancelled.
     wxString folderToChoose;
+    /// Shows the window's own folder dialog instead.
+    bool realFolderDialog = false;
     wxString folderBrowserStart;
     /// Labels and states of the context menus shown; the item to choose in the next one (0:
     /// none).
@@ -70,7 +74,7 @@ public:
 
 protected:
     int ShowMessageBox(const wxString& text, const wxString& caption, long style) override;
-    bool ChooseFiles(wxArrayString& paths) override;
+    bool ChooseFiles(const wxString& folder, wxArrayString& paths) override;
     bool ChooseFolder(const wxString& initial, wxString& chosen) override;
     void ShowContextMenu(wxMenu& menu) override;
     void ShowAboutBox() override;

@@ -146,11 +146,35 @@ TEST_F(PlayerTest, SeekGoesToTheKeyFrameAtOrBefore) {
         m_player.Open(c.path(), m_host);
         for (double target : {2.5, 4.0, 0.6}) {
             EXPECT_EQ(m_player.Seek(target), 1);
+            // Seek does not wait for the picture there; once it is shown, reads answer with
+            // the key frame's place.
+            ASSERT_TRUE(WaitFor([&] { return !m_player.Seeking(); }, 5000)) << target;
             const double at = Position();
             EXPECT_LE(at, target + 0.05) << "seek to " << target;
             EXPECT_GE(at, target - 0.25) << "seek to " << target;
         }
         EXPECT_EQ(m_player.Seek(-1.0), 0);
+    }
+}
+
+TEST_F(PlayerTest, ABurstOfSeeksDoesNotWaitAndEndsAtItsLastTarget) {
+    for (const PlayableCase& c : kPlayable) {
+        SCOPED_TRACE(c.name);
+        m_player.Open(c.path(), m_host);
+        // A drag's worth of seeks, one after another on the UI thread with no event handled
+        // between them: none waits for its picture, so the second finds the first under way.
+        for (int step = 1; step <= 40; ++step) {
+            EXPECT_EQ(m_player.Seek(0.1 * step), 1);
+        }
+        EXPECT_TRUE(m_player.Seeking()) << "the seeks returned before their pictures";
+        EXPECT_NEAR(Position(), 4.0, 0.001) << "reads answer with the latest place";
+        // The events carry the latest target on; the ones between are skipped.
+        ASSERT_TRUE(WaitFor([&] { return !m_player.Seeking(); }, 10000));
+        const double at = Position();
+        EXPECT_LE(at, 4.05);
+        EXPECT_GE(at, 4.0 - 0.25);
+        Pump(300);
+        EXPECT_NEAR(Position(), at, 0.001) << "paused where the last seek went";
     }
 }
 
