@@ -11,6 +11,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <numeric>
 #include <sys/stat.h>
@@ -678,6 +679,15 @@ void CAudioTranscoder::ReportProgress() {
     m_progress.Update(bytes, static_cast<double>(m_samplesEncoded) / m_encoder->sample_rate);
 }
 
+double CAudioTranscoder::ExpectedSeconds() const {
+    const double clip = m_options.m_durationUs >= 0 ? m_options.m_durationUs / 1e6 : -1.0;
+    if (m_inputLength <= 0) {
+        return clip;
+    }
+    const double available = m_inputLength - m_options.m_startUs / 1e6;
+    return clip < 0 ? available : std::min(clip, available);
+}
+
 bool CAudioTranscoder::Finish(COutputFile& output) {
     if (m_samplesEncoded == 0) {
         return Fail(m_options.m_startUs > 0
@@ -697,6 +707,19 @@ bool CAudioTranscoder::Finish(COutputFile& output) {
     if (error < 0) {
         return FailAv("cannot close the output file", error);
     }
+    // A result short of what was asked is no conversion of it: it must not take the output's
+    // place (and replace an older, whole file there).
+    const double seconds = static_cast<double>(m_samplesEncoded) / m_encoder->sample_rate;
+    const double expected = ExpectedSeconds();
+    constexpr double kTolerance = 1.0; // lengths are known to within a frame or a second
+    if (expected > 0 && seconds + kTolerance < expected) {
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "the input ends early: %.3f s of the %.3f s asked could be read (it is "
+                      "damaged, or it changed while it was converted)",
+                      seconds, expected);
+        return Fail(text);
+    }
     std::string commitError;
     bool committed = false;
     const bool finished =
@@ -707,7 +730,6 @@ bool CAudioTranscoder::Finish(COutputFile& output) {
     if (!committed) {
         return Fail(commitError);
     }
-    const double seconds = static_cast<double>(m_samplesEncoded) / m_encoder->sample_rate;
     m_progress.End(bytes, seconds);
     // The engine compares this with what it asked for: an input that ends early (damaged, or
     // cut while it was read) must not pass for a whole conversion.

@@ -55,6 +55,9 @@ private:
     bool Encode(AVFrame* frame);
     bool Finish(COutputFile& output);
     bool Fail(const std::string& message);
+    /// The seconds this run should convert: the clip, bounded by what the input says it holds;
+    /// -1 when neither is known.
+    double ExpectedSeconds() const;
     bool FailAv(const std::string& what, int error);
     bool FailEncode(int error);
     void ReportProgress();

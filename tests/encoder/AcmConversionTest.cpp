@@ -588,11 +588,12 @@ TEST(AcmConversionTest, M4aHasItsIndexInFront) {
     EXPECT_LT(moov, mdat);
 }
 
-// A file damaged at its end gives what can be read; "-y" replaces an older output, also one
-// whose name is as long as a file name may be (the temporary name must still fit).
-TEST(AcmConversionTest, ConvertsWhatATruncatedFileHoldsAndReplacesAnOlderOutput) {
+// A file cut short of the length its header gives is refused: what could be read never takes
+// the place of an older output, which stays whole. "-y" replaces an older output, also one whose
+// name is as long as a file name may be (the temporary name must still fit).
+TEST(AcmConversionTest, RefusesATruncatedFileAndReplacesAnOlderOutputOnlyWithAWholeOne) {
     CTestWorkspace work;
-    ASSERT_TRUE(work.MakeTone("whole.mp3", 2.0, 44100, 2, {"-c:a", "libmp3lame"}));
+    ASSERT_TRUE(work.MakeTone("whole.mp3", 4.0, 44100, 2, {"-c:a", "libmp3lame"}));
     const std::string truncated = work.Path("half.mp3");
     {
         std::ifstream in(work.Path("whole.mp3"), std::ios::binary);
@@ -601,13 +602,23 @@ TEST(AcmConversionTest, ConvertsWhatATruncatedFileHoldsAndReplacesAnOlderOutput)
     }
     const std::string output = work.WriteFile(std::string(251, 'o') + ".m4a", "an older file");
     std::string log;
-    ASSERT_EQ(0, CPipedChild::Run(EngineCommand(truncated, "mpeg4aac", output), log)) << log;
+    EXPECT_NE(0, CPipedChild::Run(EngineCommand(truncated, "mpeg4aac", output), log)) << log;
+    EXPECT_NE(std::string::npos, log.find("the input ends early")) << log;
     EXPECT_EQ(3u, work.List().size()); // whole.mp3, half.mp3 and the output: no temporary file
+    {
+        std::ifstream in(output, std::ios::binary);
+        std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ("an older file", kept);
+    }
+
+    ASSERT_EQ(0, CPipedChild::Run(EngineCommand(work.Path("whole.mp3"), "mpeg4aac", output), log))
+        << log;
+    EXPECT_EQ(3u, work.List().size());
     CMediaReport report;
     std::string error;
     ASSERT_TRUE(report.Read(output, error)) << error;
-    EXPECT_GT(report.m_decodedSamples, 0.7 * 44100);
-    EXPECT_LT(report.m_decodedSamples, 1.3 * 44100);
+    EXPECT_GT(report.m_decodedSamples, 3.9 * 44100);
+    EXPECT_LT(report.m_decodedSamples, 4.1 * 44100);
 }
 
 } // namespace

@@ -365,8 +365,10 @@ TEST_F(EndToEndTest, ASourceThatShrinksWhileItConvertsIsAFailure) {
     EXPECT_EQ(0, result);
     EXPECT_EQ(RunOutcome::Failed, m_control.LastRunOutcome());
     EXPECT_NE(100, m_progress.Values().back());
-    EXPECT_NE(std::string::npos, m_engine.outlets.Trace().find("Conversion failed: only "))
+    // The encoder itself refuses to put a short result in the output's place.
+    EXPECT_NE(std::string::npos, m_engine.outlets.Trace().find("the input ends early"))
         << m_engine.outlets.Trace();
+    EXPECT_FALSE(FileExists(request.szOutputFile)) << request.szOutputFile;
 }
 
 TEST_F(EndToEndTest, AVideoWhoseSoundEndsEarlyConvertsAllItsSound) {
