@@ -98,23 +98,23 @@ bool CConverterApp::OnInit() {
         m_dialog->AddFiles(files);
     }
     m_channel->SetFilesHandler(
-        [this](const wxArrayString& handed) { return TakeHandedOverFiles(handed); });
+        [this](const wxArrayString& handed) { return TakeHandedOverFiles(m_dialog, handed); });
     return true;
 }
 
-bool CConverterApp::TakeHandedOverFiles(const wxArrayString& files) {
-    if (!m_dialog) {
+bool CConverterApp::TakeHandedOverFiles(CConverterDlg* dialog, const wxArrayString& files) {
+    if (!dialog) {
         return true; // the window is ending: nothing takes them any more
     }
     // Add is refused during a batch, and a box or dialog of the window holds it disabled;
     // the files wait for the window to be free.
-    if (m_dialog->IsEncoding() || m_dialog->IsWorkerRunning() || !m_dialog->IsEnabled()) {
+    if (dialog->IsEncoding() || dialog->IsWorkerRunning() || !dialog->IsEnabled()) {
         return false;
     }
-    m_dialog->Iconize(false);
-    m_dialog->Raise();
+    dialog->Iconize(false);
+    dialog->Raise();
     if (!files.empty()) {
-        m_dialog->AddFiles(files);
+        dialog->AddFiles(files);
     }
     return true;
 }

@@ -28,10 +28,11 @@ public:
     int OnRun() override;
     int OnExit() override;
 
-private:
-    /// Files a later start handed over, added as with Add once the window can take them.
-    bool TakeHandedOverFiles(const wxArrayString& files);
+    /// Files a later start handed over, added to `dialog` as with Add and the window brought
+    /// up; false (try later) while a batch runs or a box or dialog of the window is open.
+    static bool TakeHandedOverFiles(CConverterDlg* dialog, const wxArrayString& files);
 
+private:
     CAppLocale m_locale;
     std::unique_ptr<CInstanceChannel> m_channel;
     bool m_bHandedOver = false;

@@ -4,6 +4,9 @@
 #include <wx/log.h>
 #include <wx/snglinst.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -29,6 +32,22 @@ std::string KeyOf(const std::string& settingsFile) {
     char text[17];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
     return text;
+}
+
+// Whether a process holds the lock on the lock file. The lock ends with its holder, whatever
+// the file says: a file left by a program that crashed, or one whose process number now belongs
+// to another program, is held by nobody.
+bool LockIsHeld(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    const bool held = fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+    close(fd);
+    return held;
 }
 
 std::string Stem(const std::string& settingsFile, const std::string& folder) {
@@ -129,11 +148,21 @@ CInstanceChannel::Role CInstanceChannel::Start(const wxArrayString& files) {
     }
     // The checker's own notes (a stale lock it removed) are no news for the user.
     wxLogNull quiet;
-    m_checker = std::make_unique<wxSingleInstanceChecker>();
     // The checker takes a name and the folder that holds it (else the home folder).
     const size_t slash = m_lockPath.rfind('/');
-    if (!m_checker->Create(wxString::FromUTF8(m_lockPath.substr(slash + 1)),
-                           wxString::FromUTF8(m_lockPath.substr(0, slash)))) {
+    const wxString name = wxString::FromUTF8(m_lockPath.substr(slash + 1));
+    const wxString folder = wxString::FromUTF8(m_lockPath.substr(0, slash));
+    m_checker = std::make_unique<wxSingleInstanceChecker>();
+    bool created = m_checker->Create(name, folder);
+    if ((!created || m_checker->IsAnotherRunning()) && !LockIsHeld(m_lockPath)) {
+        // A lock file nobody holds (unreadable, or naming a process that is not ours): the
+        // window that made it has ended without removing it.
+        m_checker.reset();
+        unlink(m_lockPath.c_str());
+        m_checker = std::make_unique<wxSingleInstanceChecker>();
+        created = m_checker->Create(name, folder);
+    }
+    if (!created) {
         m_checker.reset();
         return Role::Alone;
     }

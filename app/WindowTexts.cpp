@@ -76,12 +76,14 @@ bool Match(const wxString& text, const std::vector<wxString>& pieces,
         !text.StartsWith(first) || !text.EndsWith(last)) {
         return false;
     }
-    const wxString middle = text.Mid(first.length(), text.length() - first.length() - last.length());
+    const wxString middle =
+        text.Mid(first.length(), text.length() - first.length() - last.length());
     values.assign(pieces.size() - 1, wxString());
     size_t end = middle.length();
     for (size_t i = pieces.size() - 2; i > 0; --i) {
-        const size_t at = end < pieces[i].length() ? wxString::npos
-                                                   : middle.rfind(pieces[i], end - pieces[i].length());
+        const size_t at = end < pieces[i].length()
+                              ? wxString::npos
+                              : middle.rfind(pieces[i], end - pieces[i].length());
         if (at == wxString::npos) {
             return false;
         }

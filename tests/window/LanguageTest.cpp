@@ -160,8 +160,8 @@ TEST_F(LanguageTest, UnderGermanTheCaptionsBoxesAndBatchTextsAreGerman) {
     ScopedLanguage german(kGerman);
     ASSERT_TRUE(german.Set()) << "the locale " << kGerman
                               << " is missing: scripts/install-deps.sh generates it";
-    ASSERT_TRUE(german.CatalogLoaded()) << "the build compiles de.po into " << BinFolder()
-                                        << "locale";
+    ASSERT_TRUE(german.CatalogLoaded())
+        << "the build compiles de.po into " << BinFolder() << "locale";
     EXPECT_STREQ("C", std::setlocale(LC_NUMERIC, nullptr)) << "numbers stay in the C locale";
     EXPECT_EQ(0, std::string(std::setlocale(LC_MESSAGES, nullptr)).rfind("de_DE", 0));
     OpenWindow();
@@ -234,6 +234,15 @@ TEST_F(LanguageTest, TheCommandLineAndTheSettingsAreTheSameInEveryLanguage) {
     }
     EXPECT_EQ(englishLines, germanLines);
     EXPECT_EQ(englishSettings, germanSettings);
+}
+
+TEST(AppLocaleTest, CataloguesAreFoundBesideTheProgramAndInTheInstalledTree) {
+    EXPECT_EQ(
+        (std::vector<std::string>{"/opt/q/lib/qel-audio-converter/locale", "/opt/q/share/locale"}),
+        CAppLocale::CatalogFolders("/opt/q/lib/qel-audio-converter/"));
+    // The build's folder holds the compiled catalogue the program reads.
+    EXPECT_TRUE(FileExists(CAppLocale::CatalogFolders(BinFolder())[0] +
+                           "/de/LC_MESSAGES/qel-audio-converter.mo"));
 }
 
 TEST(WindowTextsTest, PatternsKeepTheirValuesAndUnknownTextsStay) {
