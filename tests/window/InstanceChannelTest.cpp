@@ -2,8 +2,8 @@
 // their own on the test's display, hand their files to the window that runs and end.
 
 #include "AppPaths.h"
-#include "CConverterApp.h"
 #include "CCheckListCtrl.h"
+#include "CConverterApp.h"
 #include "CInstanceChannel.h"
 #include "EngineTestSupport.h"
 #include "ResourceIds.h"
@@ -69,7 +69,9 @@ public:
     bool WaitForEnd(long timeoutMs = 20000) {
         return WaitFor([this] { return Ended(); }, timeoutMs);
     }
-    int ExitCode() const { return m_status >= 0 && WIFEXITED(m_status) ? WEXITSTATUS(m_status) : -1; }
+    int ExitCode() const {
+        return m_status >= 0 && WIFEXITED(m_status) ? WEXITSTATUS(m_status) : -1;
+    }
     void Terminate() {
         if (Running()) {
             kill(m_pid, SIGTERM);

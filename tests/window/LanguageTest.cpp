@@ -166,7 +166,7 @@ TEST_F(LanguageTest, UnderGermanTheCaptionsBoxesAndBatchTextsAreGerman) {
     EXPECT_EQ(0, std::string(std::setlocale(LC_MESSAGES, nullptr)).rfind("de_DE", 0));
     OpenWindow();
 
-    EXPECT_EQ("Hinzufügen", Control<wxButton>(Dlg(), IDC_ADD).GetLabel());
+    EXPECT_EQ("Zufügen", Control<wxButton>(Dlg(), IDC_ADD).GetLabel());
     EXPECT_EQ("Beenden", Control<wxButton>(Dlg(), IDC_EXIT).GetLabel());
     EXPECT_EQ("PC nach Abschluss herunterfahren ",
               Control<wxCheckBox>(Dlg(), IDC_SHUTDOWN).GetLabel());
@@ -179,6 +179,20 @@ TEST_F(LanguageTest, UnderGermanTheCaptionsBoxesAndBatchTextsAreGerman) {
     ASSERT_GT(texts.size(), 20u);
     for (const wxString& text : texts) {
         EXPECT_EQ(text, TranslatedText(text)) << "still English: \"" << text << "\"";
+    }
+
+    Dlg().Raise();
+    WaitFor([] { return false; }, 500);
+    EXPECT_TRUE(GrabClientArea(Dlg()).SaveFile(QEL_WINDOW_PICTURES "/main-window-de.png",
+                                               wxBITMAP_TYPE_PNG));
+
+    // The buttons keep their template's size: each German caption fits in its button.
+    for (int id : {IDC_ADD, IDC_REMOVE, IDC_CLEAR, IDC_ENCODE, IDC_STOP, IDC_BROWSE, IDC_HELP,
+                   IDC_ABOUT, IDC_EXIT}) {
+        auto& button = Control<wxButton>(Dlg(), id);
+        // Within the button's frame of a pixel or two on each side.
+        EXPECT_LE(button.GetTextExtent(button.GetLabel()).x, button.GetSize().x - 4)
+            << "\"" << button.GetLabel() << "\" is cut";
     }
 
     // A tab's options still follow its target under its German caption.
