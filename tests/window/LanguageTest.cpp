@@ -8,6 +8,7 @@
 #include "CXHeaderCtrl.h"
 #include "EngineTestSupport.h"
 #include "ResourceIds.h"
+#include "ScopedEnvironment.h"
 #include "TraceLog.h"
 #include "WindowTestSupport.h"
 #include "WindowTexts.h"
@@ -48,16 +49,22 @@ template <typename T> T& Control(wxWindow& dialog, int id) {
 /// to the C locale when the object goes.
 class ScopedLanguage {
 public:
-    explicit ScopedLanguage(const char* locale) : m_all("LC_ALL", locale), m_lang("LANG", locale) {
-        m_set = m_locale.Init(BinFolder());
+    explicit ScopedLanguage(const char* locale) {
+        m_environment.Set("LC_ALL", locale);
+        m_environment.Set("LANG", locale);
+        m_locale = std::make_unique<CAppLocale>();
+        m_set = m_locale->Init(BinFolder());
+    }
+    ~ScopedLanguage() {
+        // The toolkit's locale goes first: it puts the C locale back.
+        m_locale.reset();
     }
     bool Set() const { return m_set; }
-    bool CatalogLoaded() const { return m_locale.CatalogLoaded(); }
+    bool CatalogLoaded() const { return m_locale->CatalogLoaded(); }
 
 private:
-    ScopedEnv m_all;
-    ScopedEnv m_lang;
-    CAppLocale m_locale;
+    ScopedEnvironment m_environment;
+    std::unique_ptr<CAppLocale> m_locale;
     bool m_set = false;
 };
 
