@@ -65,8 +65,9 @@ public:
     }
     bool Started() const { return m_pid > 0; }
     bool Running() { return Started() && !Ended(); }
-    /// Pumps the test's events (the window under test answers the start) until it ends.
-    bool WaitForEnd(long timeoutMs = 20000) {
+    /// Pumps the test's events (the window under test answers the start) until it ends; the
+    /// bound only catches a hang (a start under the sanitizers on a loaded machine is slow).
+    bool WaitForEnd(long timeoutMs = 90000) {
         return WaitFor([this] { return Ended(); }, timeoutMs);
     }
     int ExitCode() const {
@@ -218,7 +219,7 @@ TEST_F(InstanceChannelTest, WithNoWindowRunningAStartOpensItsWindowDespiteACrash
 
     ProgramStart window({ToneFile("alone.wav", 1)}, m_dir.Path());
     ASSERT_TRUE(window.Started());
-    ASSERT_TRUE(WaitFor([] { return ProgramWindows() == 1; }, 30000)) << "a window opens";
+    ASSERT_TRUE(WaitFor([] { return ProgramWindows() == 1; }, 90000)) << "a window opens";
     EXPECT_TRUE(window.Running());
 
     // The next start finds that window: it hands over and ends, and no second window opens.
