@@ -6,6 +6,7 @@
 #include "ResourceIds.h"
 
 #include <wx/button.h>
+#include <wx/intl.h>
 #include <wx/settings.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
@@ -25,7 +26,7 @@ constexpr DialogItemRect kSupport = {40, 76, 120, 10};
 } // namespace
 
 CAboutDlg::CAboutDlg(wxWindow* parent)
-    : wxDialog(parent, ResourceIds::IDD_ABOUTBOX, "About QelAudioConverter", wxDefaultPosition,
+    : wxDialog(parent, ResourceIds::IDD_ABOUTBOX, _("About QelAudioConverter"), wxDefaultPosition,
                wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX) {
     SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
     SetClientSize(DialogUnitsToPixels(*this, kWidth, kHeight));
@@ -36,10 +37,10 @@ CAboutDlg::CAboutDlg(wxWindow* parent)
     auto* icon = new wxStaticBitmap(this, wxID_ANY, AppIcon(32));
     wxRect iconRect = DialogUnitsToPixels(*this, kIcon);
     icon->SetSize(wxRect(iconRect.GetPosition(), wxSize(32, 32)));
-    place(new wxStaticText(this, wxID_ANY, "QelAudioConverter Version 1.1"), kVersion);
-    place(new wxStaticText(this, wxID_ANY, "Batch conversion to MP3, WMA, AAC and M4A."),
+    place(new wxStaticText(this, wxID_ANY, _("QelAudioConverter Version 1.1")), kVersion);
+    place(new wxStaticText(this, wxID_ANY, _("Batch conversion to MP3, WMA, AAC and M4A.")),
           kAboutLine);
-    auto* ok = new wxButton(this, ResourceIds::IDC_ABOUT_OK, "OK");
+    auto* ok = new wxButton(this, ResourceIds::IDC_ABOUT_OK, _("OK"));
     place(ok, kOk);
     ok->SetDefault();
     // The OK button (id 1) ends the box, from a click, Enter or Escape alike.
@@ -49,9 +50,9 @@ CAboutDlg::CAboutDlg(wxWindow* parent)
         wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(ResourceIds::IDC_ABOUT_OK); },
         ResourceIds::IDC_ABOUT_OK);
 
-    m_homePage = new CLinkLabel(this, ResourceIds::IDC_HOMEPAGE, "Qel Software Homepage");
+    m_homePage = new CLinkLabel(this, ResourceIds::IDC_HOMEPAGE, _("Qel Software Homepage"));
     m_homePage->Move(DialogUnitsToPixels(*this, kHomePage).GetPosition());
-    m_support = new CLinkLabel(this, ResourceIds::IDC_SUPPORT, "Qel Support");
+    m_support = new CLinkLabel(this, ResourceIds::IDC_SUPPORT, _("Qel Support"));
     m_support->Move(DialogUnitsToPixels(*this, kSupport).GetPosition());
 
     SetIcons(AppIconBundle());

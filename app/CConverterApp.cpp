@@ -54,6 +54,28 @@ bool CConverterApp::OnInit() {
     wxInitAllImageHandlers();
 
     const AppPaths paths = AppPaths::ForThisProgram();
+    m_locale.Init(paths.appFolder);
+
+    // Files named on the command line are added as if they had been chosen with Add.
+    wxArrayString arguments;
+    for (int i = 1; i < argc; ++i) {
+        arguments.Add(argv[i]);
+    }
+    wxArrayString missing;
+    const wxArrayString files = CommandLineFiles(arguments, missing);
+    for (const wxString& name : missing) {
+        std::fprintf(stderr, "%s: no such file: %s\n", kAppName,
+                     static_cast<const char*>(name.utf8_str()));
+    }
+    // One window for one settings file: a window that runs takes this start's files, and this
+    // start ends before it touches the trace.
+    m_channel =
+        std::make_unique<CInstanceChannel>(paths.settingsFile, CInstanceChannel::RuntimeFolder());
+    if (m_channel->Start(files) == CInstanceChannel::Role::HandedOver) {
+        m_bHandedOver = true;
+        return true;
+    }
+
     m_skin.Init(kAppName);
     m_skin.LoadSkinFile(paths.appFolder + CSkinLayer::kSkinFileName);
     m_skin.SkinWindows("Dialog");
@@ -72,21 +94,34 @@ bool CConverterApp::OnInit() {
     });
     m_dialog->Show();
 
-    // Files named on the command line are added as if they had been chosen with Add.
-    wxArrayString arguments;
-    for (int i = 1; i < argc; ++i) {
-        arguments.Add(argv[i]);
-    }
-    wxArrayString missing;
-    const wxArrayString files = CommandLineFiles(arguments, missing);
-    for (const wxString& name : missing) {
-        std::fprintf(stderr, "%s: no such file: %s\n", kAppName,
-                     static_cast<const char*>(name.utf8_str()));
-    }
     if (!files.empty()) {
         m_dialog->AddFiles(files);
     }
+    m_channel->SetFilesHandler(
+        [this](const wxArrayString& handed) { return TakeHandedOverFiles(m_dialog, handed); });
     return true;
+}
+
+bool CConverterApp::TakeHandedOverFiles(CConverterDlg* dialog, const wxArrayString& files) {
+    if (!dialog) {
+        return true; // the window is ending: nothing takes them any more
+    }
+    // Add is refused during a batch, and a box or dialog of the window holds it disabled;
+    // the files wait for the window to be free.
+    if (dialog->IsEncoding() || dialog->IsWorkerRunning() || !dialog->IsEnabled()) {
+        return false;
+    }
+    dialog->Iconize(false);
+    dialog->Raise();
+    if (!files.empty()) {
+        dialog->AddFiles(files);
+    }
+    return true;
+}
+
+int CConverterApp::OnRun() {
+    // A start that handed its files over has nothing to run.
+    return m_bHandedOver ? 0 : wxApp::OnRun();
 }
 
 wxArrayString CConverterApp::CommandLineFiles(const wxArrayString& arguments,
@@ -105,6 +140,7 @@ wxArrayString CConverterApp::CommandLineFiles(const wxArrayString& arguments,
 }
 
 int CConverterApp::OnExit() {
+    m_channel.reset();
     m_skin.Release();
     CloseTrace();
     return wxApp::OnExit();

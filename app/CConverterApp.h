@@ -1,16 +1,20 @@
 #pragma once
 
+#include "CAppLocale.h"
+#include "CInstanceChannel.h"
 #include "CSkinLayer.h"
 #include "DesktopCompletionActions.h"
 
 #include <wx/app.h>
 
+#include <memory>
 #include <string>
 
 class CConverterDlg;
 
-/// The application: prepares the process (trace file, skin layer), shows the main window with
-/// the files named on the command line added, and ends when the window ends.
+/// The application: prepares the process (language, trace file, skin layer), shows the main
+/// window with the files named on the command line added, and ends when the window ends. A start
+/// while a window runs hands its files to that window and ends instead.
 class CConverterApp : public wxApp {
 public:
     /// Whether this process can reach a graphical display; `missing` says what is not there.
@@ -21,9 +25,17 @@ public:
 
     bool Initialize(int& argc, wxChar** argv) override;
     bool OnInit() override;
+    int OnRun() override;
     int OnExit() override;
 
+    /// Files a later start handed over, added to `dialog` as with Add and the window brought
+    /// up; false (try later) while a batch runs or a box or dialog of the window is open.
+    static bool TakeHandedOverFiles(CConverterDlg* dialog, const wxArrayString& files);
+
 private:
+    CAppLocale m_locale;
+    std::unique_ptr<CInstanceChannel> m_channel;
+    bool m_bHandedOver = false;
     CSkinLayer m_skin;
     DesktopCompletionActions m_completionActions;
     CConverterDlg* m_dialog = nullptr;

@@ -13,6 +13,7 @@
 #include "FileFilter.h"
 #include "OutputOptions.h"
 #include "ResourceIds.h"
+#include "WindowTexts.h"
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -23,6 +24,7 @@
 #include <wx/filename.h>
 #include <wx/html/helpctrl.h>
 #include <wx/imaglist.h>
+#include <wx/intl.h>
 #include <wx/listbase.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
@@ -333,6 +335,7 @@ bool CConverterDlg::OnInitDialog() {
     m_openFolderBox->SetValue(settings.autoOpen);
     m_shutdownBox->SetValue(settings.autoShutDown);
 
+    TranslateWindowTexts(*this);
     m_addButton->SetFocus();
     return true;
 }
@@ -343,7 +346,7 @@ void CConverterDlg::SetupFileList() {
     const int w = m_fileList->GetClientSize().x - 2;
     const int widths[] = {4 * w / 64, 20 * w / 64, 10 * w / 64, 12 * w / 64, 10 * w / 64};
     const int status = w - widths[0] - widths[1] - widths[2] - widths[3] - widths[4] - 2;
-    m_fileList->InsertColumn(0, "", wxLIST_FORMAT_CENTRE, widths[0]);
+    m_fileList->InsertColumn(0, wxEmptyString, wxLIST_FORMAT_CENTRE, widths[0]);
     m_fileList->InsertColumn(1, "Media File", wxLIST_FORMAT_LEFT, widths[1]);
     m_fileList->InsertColumn(2, "Duration", wxLIST_FORMAT_CENTRE, widths[2]);
     m_fileList->InsertColumn(3, "Start Time", wxLIST_FORMAT_CENTRE, widths[3]);
@@ -365,7 +368,7 @@ int CConverterDlg::ShowMessageBox(const wxString& text, const wxString& caption,
 }
 
 bool CConverterDlg::ChooseFiles(const wxString& folder, wxArrayString& paths) {
-    wxFileDialog dialog(this, "Open", folder, wxEmptyString,
+    wxFileDialog dialog(this, _("Open"), folder, wxEmptyString,
                         FromStd(CaseInsensitiveWildcard(ToolkitWildcard(kAddFileFilter))),
                         wxFD_OPEN | wxFD_MULTIPLE | wxFD_FILE_MUST_EXIST);
     if (dialog.ShowModal() != wxID_OK) {
@@ -377,7 +380,7 @@ bool CConverterDlg::ChooseFiles(const wxString& folder, wxArrayString& paths) {
 
 bool CConverterDlg::ChooseFolder(const wxString& initial, wxString& chosen) {
     // Without wxDD_DIR_MUST_EXIST the toolkit's folder chooser offers to make a new folder.
-    wxDirDialog dialog(this, "Select output folder", initial, wxDD_DEFAULT_STYLE);
+    wxDirDialog dialog(this, _("Select output folder"), initial, wxDD_DEFAULT_STYLE);
     if (dialog.ShowModal() != wxID_OK) {
         return false;
     }
@@ -418,7 +421,7 @@ void CConverterDlg::AddFiles(const wxArrayString& paths) {
     try {
         for (const wxString& path : paths) {
             if (m_fileList->GetItemCount() >= MAX_MEDIA_FILES) {
-                ShowMessageBox("The Max media file count over !", "Info", wxOK | wxICON_NONE);
+                ShowMessageBox(_("The Max media file count over !"), _("Info"), wxOK | wxICON_NONE);
                 return;
             }
             const int n = m_fileList->GetItemCount();
@@ -427,9 +430,10 @@ void CConverterDlg::AddFiles(const wxArrayString& paths) {
             const std::string source = ToStd(path);
             if (m_encoderCntl.bGetMediaFileContent(source.c_str(), &slot.request) != 1) {
                 m_fileList->DeleteAllItems();
-                ShowMessageBox(wxString("This file include unsupport codec,Please report it to ") +
-                                   kSupportEmail + ".",
-                               "Warning", wxOK | wxICON_NONE);
+                ShowMessageBox(
+                    wxString::Format(_("This file include unsupport codec,Please report it to %s."),
+                                     kSupportEmail),
+                    _("Warning"), wxOK | wxICON_NONE);
                 return;
             }
             ConvertRequest& request = slot.request;
@@ -441,7 +445,7 @@ void CConverterDlg::AddFiles(const wxArrayString& paths) {
             // The row's cells are drawn once, when all of them are set.
             wxWindowUpdateLocker oneRepaint(m_fileList);
             if (m_fileList->InsertItem(n, wxEmptyString) < 0) {
-                ShowMessageBox("There are not Media file.", "Info", wxOK | wxICON_NONE);
+                ShowMessageBox(_("There are not Media file."), _("Info"), wxOK | wxICON_NONE);
                 return;
             }
             m_fileList->SetCheckbox(n, 0, 1);
@@ -452,7 +456,7 @@ void CConverterDlg::AddFiles(const wxArrayString& paths) {
             m_fileList->SetItemText(n, 2, length);
             m_fileList->SetItemText(n, 3, "00:00:00");
             m_fileList->SetItemText(n, 4, length);
-            m_fileList->SetItemText(n, 5, "Ready");
+            m_fileList->SetItemText(n, 5, _("Ready"));
             m_fileList->SelectItem(n);
         }
     } catch (const std::exception&) {
@@ -485,13 +489,14 @@ void CConverterDlg::OnRemove(wxCommandEvent&) {
     }
     const int row = m_fileList->GetSelectedItem();
     if (row < 0 || row >= MAX_MEDIA_FILES) {
-        ShowMessageBox("There is not selected media file ", "Info", wxOK | wxICON_NONE);
+        ShowMessageBox(_("There is not selected media file "), _("Info"), wxOK | wxICON_NONE);
         return;
     }
     try {
         RemoveSelectedRow();
     } catch (const std::exception&) {
-        ShowMessageBox(" The destion media can be not generated.", "Info", wxOK | wxICON_NONE);
+        ShowMessageBox(_(" The destion media can be not generated."), _("Info"),
+                       wxOK | wxICON_NONE);
     }
 }
 
@@ -522,7 +527,7 @@ void CConverterDlg::OnSplit(wxCommandEvent&) {
     }
     const int row = m_fileList->GetSelectedItem();
     if (row < 0 || row >= MAX_MEDIA_FILES) {
-        ShowMessageBox("There is not selected media file ", "Info", wxOK);
+        ShowMessageBox(_("There is not selected media file "), _("Info"), wxOK);
         return;
     }
     try {
@@ -538,7 +543,7 @@ void CConverterDlg::OnSplit(wxCommandEvent&) {
             m_fileList->SetItemText(row, 4, TimeText(dialog.m_dEnd));
         }
     } catch (...) {
-        ShowMessageBox(" The destion media can be not generated.", "Info", wxOK);
+        ShowMessageBox(_(" The destion media can be not generated."), _("Info"), wxOK);
     }
 }
 
@@ -551,10 +556,10 @@ void CConverterDlg::OnRclickList(wxListEvent&) {
         return;
     }
     wxMenu menu;
-    menu.Append(MenuItemId(ID_MENU_ADD), "&Add");
-    menu.Append(MenuItemId(ID_MENU_REMOVE), "&Remove");
-    menu.Append(MenuItemId(ID_MENU_REMOVE_ALL), "&Remove All");
-    menu.Append(MenuItemId(ID_MENU_SPLIT), "&Split");
+    menu.Append(MenuItemId(ID_MENU_ADD), _("&Add"));
+    menu.Append(MenuItemId(ID_MENU_REMOVE), _("&Remove"));
+    menu.Append(MenuItemId(ID_MENU_REMOVE_ALL), _("&Remove All"));
+    menu.Append(MenuItemId(ID_MENU_SPLIT), _("&Split"));
     ShowContextMenu(menu);
 }
 
@@ -595,12 +600,12 @@ int CConverterDlg::FillOptions(const wxString& caption) {
 void CConverterDlg::OnSelchangeTab(wxBookCtrlEvent& event) {
     const int tab = event.GetSelection();
     if (tab >= 0) {
-        FillOptions(m_targetTabs->GetPageText(static_cast<size_t>(tab)));
+        FillOptions(FromStd(TargetTabCaptions().at(static_cast<size_t>(tab))));
     }
 }
 
 void CConverterDlg::OnReleasedcaptureVolume() {
-    m_volumeCaption->SetLabel(FromStd(VolumeCaption(m_volume->GetValue())));
+    m_volumeCaption->SetLabel(TranslatedText(VolumeCaption(m_volume->GetValue())));
 }
 
 // ---- About, Help, leaving ----
@@ -613,14 +618,14 @@ void CConverterDlg::OnHelp(wxCommandEvent&) {
     const wxString book = FromStd(m_paths.appFolder) + kHelpBook;
     if (!m_help) {
         if (!wxFileExists(book)) {
-            ShowMessageBox("The help book " + book + " is missing.", "Help",
+            ShowMessageBox(wxString::Format(_("The help book %s is missing."), book), _("Help"),
                            wxOK | wxICON_EXCLAMATION);
             return;
         }
         // No owner: the help has a window of its own beside the converter's.
         auto help = std::make_unique<wxHtmlHelpController>(wxHF_DEFAULT_STYLE);
         if (!help->AddBook(wxFileName(book))) {
-            ShowMessageBox("The help book " + book + " cannot be read.", "Help",
+            ShowMessageBox(wxString::Format(_("The help book %s cannot be read."), book), _("Help"),
                            wxOK | wxICON_EXCLAMATION);
             return;
         }
@@ -696,7 +701,8 @@ void CConverterDlg::OnEncode(wxCommandEvent&) {
         ticked = m_fileList->GetCheckbox(row, 0) > 0;
     }
     if (!ticked) {
-        ShowMessageBox("There is no selected file in list! ", "Warning", wxOK | wxICON_EXCLAMATION);
+        ShowMessageBox(_("There is no selected file in list! "), _("Warning"),
+                       wxOK | wxICON_EXCLAMATION);
         return;
     }
     // Nothing of the last batch's progress may pass for this one's: the bar starts empty and
@@ -705,7 +711,7 @@ void CConverterDlg::OnEncode(wxCommandEvent&) {
     m_progress->SetLabel("0%");
     for (int row = 0; row < m_fileList->GetItemCount(); ++row) {
         if (m_fileList->GetCheckbox(row, 0) > 0 && m_slots[row].bDone != 1) {
-            m_fileList->SetItemText(row, 5, "Ready");
+            m_fileList->SetItemText(row, 5, _("Ready"));
         }
     }
     CBatchDriver::MakeOutputFolder(ToStd(m_strOutputDir));
@@ -795,8 +801,7 @@ BatchOptions CConverterDlg::ReadOptions() {
         options.channelIndex = m_channels->GetSelection();
         options.volume = m_volume->GetValue();
         const int tab = m_targetTabs->GetSelection();
-        options.targetCaption =
-            tab >= 0 ? ToStd(m_targetTabs->GetPageText(static_cast<size_t>(tab))) : "";
+        options.targetCaption = tab >= 0 ? TargetTabCaptions().at(static_cast<size_t>(tab)) : "";
         options.outputDir = ToStd(m_strOutputDir);
     });
     return options;
@@ -815,7 +820,7 @@ void CConverterDlg::SelectRow(int row) {
 void CConverterDlg::ShowProgress(int row, int percent, const std::string& caption,
                                  const std::string& status) {
     OnUiThread([this, row, percent, &caption, &status] {
-        OnProgress(row, percent, FromStd(caption), FromStd(status));
+        OnProgress(row, percent, TranslatedText(caption), TranslatedText(status));
     });
 }
 
@@ -824,7 +829,7 @@ void CConverterDlg::ShowMessage(const std::string& text, const std::string& capt
     // A window that is ending shows no more boxes: the user has asked to leave.
     OnUiThread([this, &text, &caption, icon] {
         if (!m_bClosing) {
-            ShowMessageBox(FromStd(text), FromStd(caption), wxOK | IconStyle(icon));
+            ShowMessageBox(TranslatedText(text), TranslatedText(caption), wxOK | IconStyle(icon));
         }
     });
 }

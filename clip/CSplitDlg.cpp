@@ -9,6 +9,7 @@
 
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/intl.h>
 #include <wx/stattext.h>
 
 #include <chrono>
@@ -59,7 +60,7 @@ int WholeSeconds(double seconds) {
 } // namespace
 
 CSplitDlg::CSplitDlg(wxWindow* parent, CPreviewPlayer& player)
-    : wxDialog(parent, IDD_SPLIT, "Split", wxDefaultPosition, wxDefaultSize,
+    : wxDialog(parent, IDD_SPLIT, _("Split"), wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
       m_player(player) {
     CreateControls();
@@ -82,20 +83,20 @@ CSplitDlg::~CSplitDlg() {
 
 void CSplitDlg::CreateControls() {
     SetClientSize(ConvertDialogToPixels(wxSize(kWidthDu, kHeightDu)));
-    auto button = [this](int id, const char* text, const ItemRect& r) {
+    auto button = [this](int id, const wxString& text, const ItemRect& r) {
         const wxRect place = Place(*this, r);
         return new wxButton(this, id, text, place.GetPosition(), place.GetSize());
     };
-    wxButton* ok = button(wxID_OK, "OK", kOk);
+    wxButton* ok = button(wxID_OK, _("OK"), kOk);
     ok->SetDefault();
-    button(wxID_CANCEL, "Cancel", kCancel);
-    button(IDC_PLAY, "Play", kPlay);
-    m_markButton = button(IDC_MARK, "Pause", kMark);
+    button(wxID_CANCEL, _("Cancel"), kCancel);
+    button(IDC_PLAY, _("Play"), kPlay);
+    m_markButton = button(IDC_MARK, _("Pause"), kMark);
 
     wxRect r = Place(*this, kStartLabel);
-    new wxStaticText(this, wxID_ANY, "Start Time", r.GetPosition(), r.GetSize());
+    new wxStaticText(this, wxID_ANY, _("Start Time"), r.GetPosition(), r.GetSize());
     r = Place(*this, kEndLabel);
-    new wxStaticText(this, wxID_ANY, "End Time", r.GetPosition(), r.GetSize());
+    new wxStaticText(this, wxID_ANY, _("End Time"), r.GetPosition(), r.GetSize());
 
     // The fields only show times: what is typed into them is never read.
     r = Place(*this, kStartPicker);
@@ -156,17 +157,17 @@ void CSplitDlg::OnPlay(wxCommandEvent&) {
     m_player.Play();
     m_bPollerRunning = true;
     m_poller = std::thread([this] { PollPositionThread(); });
-    m_markButton->SetLabel("Mark Start");
+    m_markButton->SetLabel(_("Mark Start"));
 }
 
 void CSplitDlg::OnMark(wxCommandEvent&) {
     switch (m_nState) {
     case SPLIT_MARKING_START:
-        m_markButton->SetLabel("Mark End");
+        m_markButton->SetLabel(_("Mark End"));
         m_nState = SPLIT_MARKING_END;
         break;
     case SPLIT_MARKING_END:
-        m_markButton->SetLabel("Stop");
+        m_markButton->SetLabel(_("Stop"));
         m_nState = SPLIT_MARKED;
         break;
     case SPLIT_MARKED:

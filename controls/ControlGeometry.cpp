@@ -1,5 +1,7 @@
 #include "ControlGeometry.h"
 
+#include <wx/intl.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -149,50 +151,50 @@ wxString OpenErrorText(int result) {
     wxString reason;
     switch (result) {
     case 0:
-        reason = "The operating system is out\nof memory or resources.";
+        reason = _("The operating system is out\nof memory or resources.");
         break;
     case 2:
-        reason = "The specified file was not found.";
+        reason = _("The specified file was not found.");
         break;
     case 3:
-        reason = "The specified path was not found.";
+        reason = _("The specified path was not found.");
         break;
     case 5:
-        reason = "The operating system denied\naccess to the specified file.";
+        reason = _("The operating system denied\naccess to the specified file.");
         break;
     case 8:
-        reason = "There was not enough memory to complete the operation.";
+        reason = _("There was not enough memory to complete the operation.");
         break;
     case 11:
-        reason = "The .EXE file is invalid\n(non-Win32 .EXE or error in .EXE image).";
+        reason = _("The .EXE file is invalid\n(non-Win32 .EXE or error in .EXE image).");
         break;
     case 26:
-        reason = "A sharing violation occurred. ";
+        reason = _("A sharing violation occurred. ");
         break;
     case 27:
-        reason = "The filename association is\nincomplete or invalid.";
+        reason = _("The filename association is\nincomplete or invalid.");
         break;
     case 28:
-        reason = "The DDE transaction could not\nbe completed because the request timed out.";
+        reason = _("The DDE transaction could not\nbe completed because the request timed out.");
         break;
     case 29:
-        reason = "The DDE transaction failed.";
+        reason = _("The DDE transaction failed.");
         break;
     case 30:
-        reason = "The DDE transaction could not\nbe completed because other DDE "
-                 "transactions\nwere being processed.";
+        reason = _("The DDE transaction could not\nbe completed because other DDE "
+                   "transactions\nwere being processed.");
         break;
     case 31:
-        reason = "There is no application associated\nwith the given filename extension.";
+        reason = _("There is no application associated\nwith the given filename extension.");
         break;
     case 32:
-        reason = "The specified dynamic-link library was not found.";
+        reason = _("The specified dynamic-link library was not found.");
         break;
     default:
-        reason = wxString::Format("Unknown Error (%d) occurred.", result);
+        reason = wxString::Format(_("Unknown Error (%d) occurred."), result);
         break;
     }
-    return "Unable to open hyperlink:\n\n" + reason;
+    return _("Unable to open hyperlink:\n\n") + reason;
 }
 
 } // namespace ControlGeometry

@@ -24,7 +24,17 @@ PACKAGES=(
     parallel
     # the Debian package: dpkg-shlibdeps finds its library dependencies
     dpkg-dev
+    # translations: the message catalogues (xgettext, msgfmt), the toolkit's own, and the
+    # German locale the language tests run under
+    gettext wx3.2-i18n locales
+    # the single-window tests look for the program's windows on the display
+    x11-utils
 )
+
+# The language tests run the window under German; the locale must exist on the machine.
+german_locale_missing() {
+    ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'
+}
 
 missing=()
 for pkg in "${PACKAGES[@]}"; do
@@ -32,16 +42,24 @@ for pkg in "${PACKAGES[@]}"; do
     [ "$status" = "installed" ] || missing+=("$pkg")
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
+if [ ${#missing[@]} -eq 0 ] && ! german_locale_missing; then
     exit 0
 fi
 
 if [ "$(id -u)" -ne 0 ]; then
-    echo "install-deps: missing packages: ${missing[*]}; run this script as root" >&2
+    echo "install-deps: missing packages: ${missing[*]:-none}$(german_locale_missing && echo ", the locale de_DE.UTF-8"); run this script as root" >&2
     exit 1
 fi
 
 export DEBIAN_FRONTEND=noninteractive
-apt-get update -qq
-apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-echo "install-deps: installed ${missing[*]}"
+if [ ${#missing[@]} -gt 0 ]; then
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+    echo "install-deps: installed ${missing[*]}"
+fi
+if german_locale_missing; then
+    sed -i 's/^# *\(de_DE\.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+    grep -q '^de_DE\.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' >>/etc/locale.gen
+    locale-gen >/dev/null
+    echo "install-deps: generated the locale de_DE.UTF-8"
+fi

@@ -43,6 +43,7 @@ check_layout() {
     local desktop=$prefix/share/applications/qel-audio-converter.desktop
     check_file "$desktop"
     check_file "$prefix/share/icons/hicolor/scalable/apps/qel-audio-converter.svg"
+    check_file "$prefix/share/locale/de/LC_MESSAGES/qel-audio-converter.mo"
     if [ -f "$desktop" ]; then
         desktop-file-validate "$desktop" || fail "desktop entry does not validate"
         local exec icon
