@@ -3,6 +3,7 @@
 #include "CBufferDC.h"
 #include "CUiThreadCall.h"
 #include "ControlGeometry.h"
+#include "ThemeColours.h"
 
 #include <wx/dcclient.h>
 #include <wx/settings.h>
@@ -147,15 +148,26 @@ void CCaptionProgressCtrl::Draw(wxDC& dc, const wxRect& client) {
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
     const wxString caption =
         ControlGeometry::ProgressCaption(m_strCaption, m_nPos, m_nLower, m_nUpper);
-    // The same caption twice, each half clipped to its part in the other part's colour.
+    // The same caption twice, each half clipped to its part in the other part's colour. In a
+    // dark theme the two parts are both dark, so the other part's colour is no contrast: a
+    // readable theme colour takes its place there. A caption colour set by the program stays.
     if (!parts.done.IsEmpty()) {
         wxDCClipper clip(dc, parts.done);
-        dc.SetTextForeground(m_clrText.IsOk() ? m_clrText : back);
+        dc.SetTextForeground(m_clrText.IsOk()
+                                 ? m_clrText
+                                 : ThemeColours::ForBackground(
+                                       back, bar,
+                                       {wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT),
+                                        wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT)}));
         dc.DrawLabel(caption, client, wxALIGN_CENTRE);
     }
     if (!parts.rest.IsEmpty()) {
         wxDCClipper clip(dc, parts.rest);
-        dc.SetTextForeground(m_clrText.IsOk() ? m_clrText : bar);
+        dc.SetTextForeground(
+            m_clrText.IsOk()
+                ? m_clrText
+                : ThemeColours::ForBackground(
+                      bar, back, {wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT)}));
         dc.DrawLabel(caption, client, wxALIGN_CENTRE);
     }
 }

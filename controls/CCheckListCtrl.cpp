@@ -3,6 +3,7 @@
 #include "CBufferDC.h"
 #include "CUiThreadCall.h"
 #include "ControlGeometry.h"
+#include "ThemeColours.h"
 
 #include <wx/dcclient.h>
 #include <wx/listctrl.h>
@@ -66,6 +67,10 @@ void CCheckListCtrl::LoadColours() {
     m_clrLight = wxSystemSettings::GetColour(wxSYS_COLOUR_3DLIGHT);
     m_clrDarkShadow = wxSystemSettings::GetColour(wxSYS_COLOUR_3DDKSHADOW);
     m_clrBright = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNHIGHLIGHT);
+    // The sunken box and its black tick are drawn for a white cell; on a dark one the frame's
+    // shades and the tick disappear, so both take the theme's text colour there.
+    m_bFlatBoxes = ThemeColours::IsDark(m_clrWindow);
+    m_clrMark = ThemeColours::ForBackground(*wxBLACK, m_clrWindow, {m_clrWindowText});
 }
 
 // ---- set-up ----
@@ -447,11 +452,15 @@ void CCheckListCtrl::DrawCheckBox(wxDC& dc, const wxRect& box, int state) {
         FillRect(dc, bottomRight, wxRect(left, bottom - 1, right - left, 1));
         FillRect(dc, bottomRight, wxRect(right - 1, top, 1, bottom - top));
     };
-    edge(l, t, r, b, m_clrShadow, m_clrBright);
-    edge(l + 1, t + 1, r - 1, b - 1, m_clrDarkShadow, m_clrLight);
+    if (m_bFlatBoxes) {
+        edge(l, t, r, b, m_clrMark, m_clrMark);
+    } else {
+        edge(l, t, r, b, m_clrShadow, m_clrBright);
+        edge(l + 1, t + 1, r - 1, b - 1, m_clrDarkShadow, m_clrLight);
+    }
     if (state == 1) {
         for (const wxPoint& stroke : ControlGeometry::TickStrokes(l, t)) {
-            FillRect(dc, *wxBLACK,
+            FillRect(dc, m_clrMark,
                      wxRect(stroke.x, stroke.y, 1, ControlGeometry::kTickStrokeHeight));
         }
     }

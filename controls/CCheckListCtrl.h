@@ -142,4 +142,8 @@ private:
     wxColour m_clrLight;
     wxColour m_clrDarkShadow;
     wxColour m_clrBright;
+    /// Tick and (in a dark theme) box frame colour.
+    wxColour m_clrMark;
+    /// True in a dark theme: boxes get a flat frame in the mark colour instead of sunken shades.
+    bool m_bFlatBoxes = false;
 };
