@@ -1,5 +1,6 @@
 #include "CConverterDlg.h"
 
+#include "AccessibleNames.h"
 #include "AppIcon.h"
 #include "CAboutDlg.h"
 #include "CCaptionProgressCtrl.h"
@@ -310,6 +311,7 @@ bool CConverterDlg::OnInitDialog() {
     m_outputDirBox->SetValue(m_strOutputDir);
     m_openFolderBox->SetValue(settings.autoOpen);
     m_shutdownBox->SetValue(settings.autoShutDown);
+    NameAccessibleControls(*this);
 
     m_addButton->SetFocus();
     return true;

@@ -1,5 +1,6 @@
 #include "CRangeSlider.h"
 
+#include "Accessible.h"
 #include "CBufferDC.h"
 #include "ThemeColours.h"
 
@@ -110,6 +111,13 @@ bool CRangeSlider::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, c
     Bind(wxEVT_KEY_DOWN, &CRangeSlider::OnKeyDown, this);
     Bind(wxEVT_SET_FOCUS, &CRangeSlider::OnFocus, this);
     Bind(wxEVT_KILL_FOCUS, &CRangeSlider::OnFocus, this);
+    // A screen reader reads the left end as the value and both ends as its text.
+    Accessible::ValueSource value;
+    value.value = [this] { return m_dLeft; };
+    value.minimum = [this] { return m_dMin; };
+    value.maximum = [this] { return m_dMax; };
+    value.text = [this] { return wxString::Format("%g - %g", m_dLeft, m_dRight); };
+    Accessible::ExposeValue(*this, Accessible::Role::Slider, std::move(value));
     return true;
 }
 
@@ -181,6 +189,7 @@ void CRangeSlider::Notify(int code) {
 
 void CRangeSlider::RefreshIfShown() {
     if (GetHandle() != nullptr) {
+        Accessible::NotifyChanged(*this);
         Refresh(false);
     }
 }

@@ -1,5 +1,6 @@
 #include "CCaptionProgressCtrl.h"
 
+#include "Accessible.h"
 #include "CBufferDC.h"
 #include "CUiThreadCall.h"
 #include "ControlGeometry.h"
@@ -21,6 +22,15 @@ bool CCaptionProgressCtrl::Create(wxWindow* parent, wxWindowID id, const wxPoint
     }
     Bind(wxEVT_PAINT, &CCaptionProgressCtrl::OnPaint, this);
     Bind(wxEVT_SIZE, &CCaptionProgressCtrl::OnSize, this);
+    // A screen reader reads the position in the range, and the caption as drawn.
+    Accessible::ValueSource value;
+    value.value = [this] { return static_cast<double>(m_nPos); };
+    value.minimum = [this] { return static_cast<double>(m_nLower); };
+    value.maximum = [this] { return static_cast<double>(m_nUpper); };
+    value.text = [this] {
+        return ControlGeometry::ProgressCaption(m_strCaption, m_nPos, m_nLower, m_nUpper);
+    };
+    Accessible::ExposeValue(*this, Accessible::Role::ProgressBar, std::move(value));
     return true;
 }
 
@@ -39,6 +49,9 @@ int CCaptionProgressCtrl::SetPos(int pos) {
     }
     const int previous = m_nPos;
     m_nPos = pos;
+    if (pos != previous) {
+        Accessible::NotifyChanged(*this);
+    }
     // The filled extent along the bar: a vertical bar grows in height, so its width would
     // leave most position changes unpainted.
     const wxSize client = GetClientSize();
@@ -107,6 +120,7 @@ void CCaptionProgressCtrl::SetLabel(const wxString& label) {
     if (label != m_strCaption) {
         m_strCaption = label;
         Refresh(false);
+        Accessible::NotifyChanged(*this);
     }
 }
 

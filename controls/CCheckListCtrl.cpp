@@ -1,5 +1,6 @@
 #include "CCheckListCtrl.h"
 
+#include "Accessible.h"
 #include "CBufferDC.h"
 #include "CUiThreadCall.h"
 #include "ControlGeometry.h"
@@ -52,7 +53,24 @@ bool CCheckListCtrl::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos,
         Bind(type, &CCheckListCtrl::OnScroll, this);
     }
     UpdateScrollbar();
+    ExposeToScreenReaders();
     return true;
+}
+
+void CCheckListCtrl::ExposeToScreenReaders() {
+    Accessible::TableSource table;
+    table.rows = [this] { return GetItemCount(); };
+    table.columns = [this] { return GetColumns(); };
+    table.heading = [this](int column) { return m_header->GetItemText(column); };
+    table.cell = [this](int row, int column) {
+        return GetItemText(row, column).Strip(wxString::both);
+    };
+    table.check = [this](int row, int column) { return GetCheckbox(row, column); };
+    table.selected = [this] { return m_nSelected; };
+    Accessible::ExposeTable(*this, std::move(table));
+    // The header's captions are the table's column headings already.
+    Accessible::SetName(*m_header, _("Column headings"));
+    Accessible::SetRole(*m_header, Accessible::Role::Redundant);
 }
 
 CCheckListCtrl::~CCheckListCtrl() = default;
@@ -155,6 +173,7 @@ int CCheckListCtrl::InsertItem(int row, const wxString& text, const wxColour& te
     }
     UpdateScrollbar();
     Refresh(false);
+    Accessible::NotifyChanged(*this);
     return index;
 }
 
@@ -168,6 +187,7 @@ int CCheckListCtrl::SetItemText(int row, int column, const wxString& text) {
     }
     texts[static_cast<size_t>(column)] = text;
     RefreshCellNow(row, column);
+    Accessible::NotifyChanged(*this);
     return 1;
 }
 
@@ -186,6 +206,7 @@ int CCheckListCtrl::SetCheckbox(int row, int column, int state) {
     }
     m_rows[static_cast<size_t>(row)].cells[static_cast<size_t>(column)].check = state;
     RefreshCellNow(row, column);
+    Accessible::NotifyChanged(*this);
     RefreshHeaderBox(column);
     return 1;
 }
@@ -220,6 +241,7 @@ int CCheckListCtrl::DeleteItem(int row) {
     ScrollTo(m_nTopRow);
     UpdateScrollbar();
     Refresh(false);
+    Accessible::NotifyChanged(*this);
     return 1;
 }
 
@@ -229,6 +251,7 @@ void CCheckListCtrl::DeleteAllItems() {
     m_nTopRow = 0;
     UpdateScrollbar();
     Refresh(false);
+    Accessible::NotifyChanged(*this);
 }
 
 void CCheckListCtrl::SelectItem(int row) {

@@ -99,6 +99,8 @@ private:
         std::vector<Cell> cells; // empty: the row has no cell records
     };
 
+    /// Lets a screen reader read the rows and cells as a table.
+    void ExposeToScreenReaders();
     bool IsValid(int row, int column) const;
     const Cell* FindCell(int row, int column) const;
     void LoadColours();

@@ -1,5 +1,6 @@
 #include "CLinkLabel.h"
 
+#include "Accessible.h"
 #include "CBufferDC.h"
 #include "ControlGeometry.h"
 #include "DesktopWebHandler.h"
@@ -42,6 +43,8 @@ bool CLinkLabel::Create(wxWindow* parent, wxWindowID id, const wxString& label,
     FitToText();
     SetCursor(wxCursor(wxCURSOR_HAND));
     SetToolTip(m_strAddress);
+    Accessible::SetRole(*this, Accessible::Role::Link);
+    Accessible::SetName(*this, GetLabelText());
 
     m_timer.SetOwner(this, kTimerId);
     Bind(wxEVT_PAINT, &CLinkLabel::OnPaint, this);
@@ -73,6 +76,7 @@ void CLinkLabel::SetVisited(bool visited) {
 
 void CLinkLabel::SetLabel(const wxString& label) {
     wxControl::SetLabel(label);
+    Accessible::SetName(*this, GetLabelText());
     Refresh(false);
 }
 

@@ -35,10 +35,10 @@ TEST(ThemeColours, LuminanceAndContrastFollowTheWcagFormulas) {
     const Case cases[] = {
         {kWhite, kBlack, 1.0, 21.0},
         {kBlack, kBlack, 0.0, 1.0},
-        {wxColour(0, 0, 255), wxColour(51, 51, 51), 0.0722, 1.4704},     // header blue on dark
-        {wxColour(0, 0, 0), wxColour(51, 51, 51), 0.0, 1.6621},          // black arrow on dark
-        {wxColour(128, 128, 128), kWhite, 0.2159, 3.9494},                // mid grey
-        {wxColour(0x35, 0x84, 0xE4), kWhite, 0.2286, 3.7687},             // a selection blue
+        {wxColour(0, 0, 255), wxColour(51, 51, 51), 0.0722, 1.4704}, // header blue on dark
+        {wxColour(0, 0, 0), wxColour(51, 51, 51), 0.0, 1.6621},      // black arrow on dark
+        {wxColour(128, 128, 128), kWhite, 0.2159, 3.9494},           // mid grey
+        {wxColour(0x35, 0x84, 0xE4), kWhite, 0.2286, 3.7687},        // a selection blue
         {wxColour(0xEE, 0xEE, 0xEC), wxColour(0x33, 0x33, 0x33), 0.8538, 10.8757},
     };
     for (const Case& c : cases) {
@@ -82,9 +82,9 @@ TEST(ThemeColours, ReadableTakesTheFirstCandidateThatReads) {
     const Case cases[] = {
         {dark, {blue, grey, paleText}, paleText},
         {dark, {paleText, kWhite}, paleText},
-        {dark, {blue, grey}, kWhite},          // none reads: white on dark
+        {dark, {blue, grey}, kWhite}, // none reads: white on dark
         {light, {paleText, blue}, blue},
-        {light, {paleText}, kBlack},           // none reads: black on light
+        {light, {paleText}, kBlack},              // none reads: black on light
         {dark, {wxColour(), paleText}, paleText}, // an unset colour is skipped
         {wxColour(128, 128, 128), {}, kBlack},
     };
@@ -106,16 +106,15 @@ TEST(ThemeColours, ForBackgroundKeepsOwnColoursOnLightAndReadableOnesOnDark) {
         wxColour expected;
     };
     const Case cases[] = {
-        {blue, kWhite, blue},                          // light: the design's colour
+        {blue, kWhite, blue}, // light: the design's colour
         {blue, wxColour(0xF1, 0xF0, 0xEE), blue},
-        {red, kWhite, red},                            // 4.0:1, still kept on light
-        {blue, wxColour(0x33, 0x33, 0x33), paleText},  // dark: unreadable own colour replaced
+        {red, kWhite, red},                                 // 4.0:1, still kept on light
+        {blue, wxColour(0x33, 0x33, 0x33), paleText},       // dark: unreadable own colour replaced
         {lightBlue, wxColour(0x33, 0x33, 0x33), lightBlue}, // dark, but own colour reads
         {kBlack, wxColour(0x2D, 0x2D, 0x2D), paleText},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ForBackground(c.own, c.background, {paleText}), c.expected)
-            << Name(c.own) << " on "
-            << Name(c.background);
+            << Name(c.own) << " on " << Name(c.background);
     }
 }

@@ -99,8 +99,9 @@ TEST_F(ThemePaint, HeaderCaptions) {
     auto* header = new CXHeaderCtrl(m_parent, wxID_ANY, wxPoint(0, 0), wxSize(400, 24));
     header->InsertItem(0, "Media File", 200);
     header->InsertItem(1, "Duration", 200);
-    const wxImage image =
-        PaintImage(header->GetClientSize(), [&](wxDC& dc) { header->Draw(dc, wxRect(header->GetClientSize())); });
+    const wxImage image = PaintImage(header->GetClientSize(), [&](wxDC& dc) {
+        header->Draw(dc, wxRect(header->GetClientSize()));
+    });
     const wxColour face = System(wxSYS_COLOUR_BTNFACE);
     for (int item = 0; item < 2; ++item) {
         // Inside the item, clear of the frame and the etched dividers.
@@ -120,8 +121,8 @@ TEST_F(ThemePaint, FileListTextAndCheckBoxes) {
     list->SetCheckbox(0, 0, 1);
     list->InsertItem(1, "");
     list->SetCheckbox(1, 0, 0);
-    const wxImage image =
-        PaintImage(list->GetClientSize(), [&](wxDC& dc) { list->Draw(dc, wxRect(list->GetClientSize())); });
+    const wxImage image = PaintImage(
+        list->GetClientSize(), [&](wxDC& dc) { list->Draw(dc, wxRect(list->GetClientSize())); });
     const wxColour window = System(wxSYS_COLOUR_WINDOW);
 
     wxRect cell;
@@ -158,13 +159,13 @@ TEST_F(ThemePaint, FileListTextAndCheckBoxes) {
 }
 
 TEST_F(ThemePaint, ProgressCaptionOverBothParts) {
-    auto* progress =
-        new CCaptionProgressCtrl(m_parent, wxID_ANY, wxPoint(0, 0), wxSize(200, 22));
+    auto* progress = new CCaptionProgressCtrl(m_parent, wxID_ANY, wxPoint(0, 0), wxSize(200, 22));
     progress->SetRange(0, 100);
     progress->SetPos(50);
     progress->SetLabel("Encoding the third file");
     const wxRect client(progress->GetClientSize());
-    const wxImage image = PaintImage(client.GetSize(), [&](wxDC& dc) { progress->Draw(dc, client); });
+    const wxImage image =
+        PaintImage(client.GetSize(), [&](wxDC& dc) { progress->Draw(dc, client); });
     const ControlGeometry::ProgressParts parts =
         ControlGeometry::SplitProgress(client, 50, 0, 100, false);
     const wxColour bar = System(wxSYS_COLOUR_HIGHLIGHT);
@@ -191,7 +192,8 @@ TEST_F(ThemePaint, LinkLabelInEveryState) {
     for (const State& state : {State{"link", false, link->GetLinkColour()},
                                State{"visited link", true, link->GetVisitedColour()}}) {
         link->SetVisited(state.visited);
-        const wxImage image = PaintImage(client.GetSize(), [&](wxDC& dc) { link->Draw(dc, client); });
+        const wxImage image =
+            PaintImage(client.GetSize(), [&](wxDC& dc) { link->Draw(dc, client); });
         const Strongest text = StrongestPixel(image, client, face);
         ExpectReadableInDark(state.name, text.contrast);
         ExpectOwnColourInLight(state.name, text.colour, state.own);
