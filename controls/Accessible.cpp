@@ -91,9 +91,9 @@ void CellClassInit(gpointer klass, gpointer) {
 }
 
 GType CellType() {
-    static GType type = g_type_register_static_simple(
-        ATK_TYPE_OBJECT, "QelTableCellAccessible", sizeof(QelCellClass), CellClassInit,
-        sizeof(QelCell), nullptr, GTypeFlags(0));
+    static GType type = g_type_register_static_simple(ATK_TYPE_OBJECT, "QelTableCellAccessible",
+                                                      sizeof(QelCellClass), CellClassInit,
+                                                      sizeof(QelCell), nullptr, GTypeFlags(0));
     return type;
 }
 
@@ -274,8 +274,8 @@ void TableInterfaceInit(gpointer iface, gpointer) {
 GType TableType() {
     static GType type = [] {
         const GType t = g_type_register_static_simple(
-            GTK_TYPE_WIDGET_ACCESSIBLE, "QelTableAccessible", sizeof(QelTableClass),
-            TableClassInit, sizeof(QelTable), TableInstanceInit, GTypeFlags(0));
+            GTK_TYPE_WIDGET_ACCESSIBLE, "QelTableAccessible", sizeof(QelTableClass), TableClassInit,
+            sizeof(QelTable), TableInstanceInit, GTypeFlags(0));
         const GInterfaceInfo info = {TableInterfaceInit, nullptr, nullptr};
         g_type_add_interface_static(t, ATK_TYPE_TABLE, &info);
         return t;
@@ -360,8 +360,9 @@ void ValueAndText(AtkValue* object, gdouble* value, gchar** text) {
     const ValueProxySource* proxy = ValueSourceOf(object);
     *value = proxy != nullptr ? Read(proxy->source.value) : 0.0;
     if (text != nullptr) {
-        *text = proxy != nullptr && proxy->source.text ? g_strdup(Utf8(proxy->source.text()).c_str())
-                                                       : nullptr;
+        *text = proxy != nullptr && proxy->source.text
+                    ? g_strdup(Utf8(proxy->source.text()).c_str())
+                    : nullptr;
     }
 }
 
@@ -385,8 +386,8 @@ void ValueInterfaceInit(gpointer iface, gpointer) {
 GType ValueType() {
     static GType type = [] {
         const GType t = g_type_register_static_simple(
-            GTK_TYPE_WIDGET_ACCESSIBLE, "QelValueAccessible", sizeof(QelValueClass),
-            ValueClassInit, sizeof(QelValue), nullptr, GTypeFlags(0));
+            GTK_TYPE_WIDGET_ACCESSIBLE, "QelValueAccessible", sizeof(QelValueClass), ValueClassInit,
+            sizeof(QelValue), nullptr, GTypeFlags(0));
         const GInterfaceInfo info = {ValueInterfaceInit, nullptr, nullptr};
         g_type_add_interface_static(t, ATK_TYPE_VALUE, &info);
         return t;
@@ -442,8 +443,7 @@ GtkWidget* ProxyOf(wxWindow& window) {
                             : nullptr;
 }
 
-template <typename Source>
-void AttachProxy(wxWindow& window, GType type, Source* source) {
+template <typename Source> void AttachProxy(wxWindow& window, GType type, Source* source) {
     std::unique_ptr<Source> owned(source);
     GtkWidget* inner = Inner(window);
     if (inner == nullptr || !GTK_IS_CONTAINER(inner) || ProxyOf(window) != nullptr) {

@@ -198,6 +198,13 @@ TEST_F(ThemePaint, LinkLabelInEveryState) {
         ExpectReadableInDark(state.name, text.contrast);
         ExpectOwnColourInLight(state.name, text.colour, state.own);
     }
+    // The mouse over it: the hover colour (painted before the hover timer can end it).
+    SendMouse(link, wxEVT_MOTION, wxPoint(2, 2));
+    ASSERT_TRUE(link->IsHovering());
+    const wxImage image = PaintImage(client.GetSize(), [&](wxDC& dc) { link->Draw(dc, client); });
+    const Strongest text = StrongestPixel(image, client, face);
+    ExpectReadableInDark("hovered link", text.contrast);
+    ExpectOwnColourInLight("hovered link", text.colour, link->GetHoverColour());
 }
 
 TEST_F(ThemePaint, RangeSliderArrowsAndFocus) {
