@@ -7,6 +7,7 @@
 #include "ThemeColours.h"
 
 #include <wx/dcclient.h>
+#include <wx/intl.h>
 #include <wx/listctrl.h>
 #include <wx/settings.h>
 
