@@ -14,7 +14,7 @@ namespace {
 /// The static text showing exactly this label, anywhere in the window.
 wxWindow* FindLabel(wxWindow& root, const wxString& text) {
     for (wxWindow* child : root.GetChildren()) {
-        if (wxDynamicCast(child, wxStaticText) != nullptr && child->GetLabel() == text) {
+        if (child->IsKindOf(wxCLASSINFO(wxStaticText)) && child->GetLabel() == text) {
             return child;
         }
         if (wxWindow* found = FindLabel(*child, text)) {

@@ -34,8 +34,8 @@ public:
             files.Add(argv[i]);
         }
         m_dialog->AddFiles(files);
-        if (auto* progress = wxDynamicCast(m_dialog->FindWindow(ResourceIds::IDC_PROGRESS),
-                                           CCaptionProgressCtrl)) {
+        if (auto* progress = dynamic_cast<CCaptionProgressCtrl*>(
+                m_dialog->FindWindow(ResourceIds::IDC_PROGRESS))) {
             progress->SetRange(0, 100);
             progress->SetPos(40);
             progress->SetLabel("Encoding...");
