@@ -1,5 +1,6 @@
 #include "CConverterDlg.h"
 
+#include "AccessibleNames.h"
 #include "AppIcon.h"
 #include "CAboutDlg.h"
 #include "CCaptionProgressCtrl.h"
@@ -334,6 +335,7 @@ bool CConverterDlg::OnInitDialog() {
     m_outputDirBox->SetValue(m_strOutputDir);
     m_openFolderBox->SetValue(settings.autoOpen);
     m_shutdownBox->SetValue(settings.autoShutDown);
+    NameAccessibleControls(*this);
 
     TranslateWindowTexts(*this);
     m_addButton->SetFocus();

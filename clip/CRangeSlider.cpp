@@ -1,6 +1,8 @@
 #include "CRangeSlider.h"
 
+#include "Accessible.h"
 #include "CBufferDC.h"
+#include "ThemeColours.h"
 
 #include <wx/dcclient.h>
 #include <wx/settings.h>
@@ -59,9 +61,9 @@ void RaisedEdge(wxDC& dc, const wxRect& rect, const wxColour& light, const wxCol
     FillRun(dc, shadow, wxRect(l + 1, b, r - l, 1));
 }
 
-void Triangle(wxDC& dc, const std::array<wxPoint, 3>& points) {
-    dc.SetPen(*wxBLACK_PEN);
-    dc.SetBrush(*wxBLACK_BRUSH);
+void Triangle(wxDC& dc, const std::array<wxPoint, 3>& points, const wxColour& colour) {
+    dc.SetPen(wxPen(colour));
+    dc.SetBrush(wxBrush(colour));
     dc.DrawPolygon(static_cast<int>(points.size()), points.data());
 }
 
@@ -109,6 +111,13 @@ bool CRangeSlider::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, c
     Bind(wxEVT_KEY_DOWN, &CRangeSlider::OnKeyDown, this);
     Bind(wxEVT_SET_FOCUS, &CRangeSlider::OnFocus, this);
     Bind(wxEVT_KILL_FOCUS, &CRangeSlider::OnFocus, this);
+    // A screen reader reads the left end as the value and both ends as its text.
+    Accessible::ValueSource value;
+    value.value = [this] { return m_dLeft; };
+    value.minimum = [this] { return m_dMin; };
+    value.maximum = [this] { return m_dMax; };
+    value.text = [this] { return wxString::Format("%g - %g", m_dLeft, m_dRight); };
+    Accessible::ExposeValue(*this, Accessible::Role::Slider, std::move(value));
     return true;
 }
 
@@ -180,6 +189,7 @@ void CRangeSlider::Notify(int code) {
 
 void CRangeSlider::RefreshIfShown() {
     if (GetHandle() != nullptr) {
+        Accessible::NotifyChanged(*this);
         Refresh(false);
     }
 }
@@ -198,28 +208,55 @@ void CRangeSlider::Draw(wxDC& dc, const wxRect& client) const {
     const wxColour face = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
     const wxColour light = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNHIGHLIGHT);
     const wxColour shadow = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW);
+    const Palette colours = GetPalette();
 
-    OutlinedRect(dc, client, kTrackGrey, *wxBLACK);
+    OutlinedRect(dc, client, colours.track, colours.outline);
 
     // A dragged thumb has no raised edge, so it looks pressed.
-    OutlinedRect(dc, layout.leftThumb, face, *wxBLACK);
+    OutlinedRect(dc, layout.leftThumb, face, colours.outline);
     if (dragged != kLeftThumb) {
         RaisedEdge(dc, layout.leftHit, light, shadow);
     }
-    Triangle(dc, layout.leftTriangle);
+    Triangle(dc, layout.leftTriangle, colours.arrow);
 
-    OutlinedRect(dc, layout.rightThumb, face, *wxBLACK);
+    OutlinedRect(dc, layout.rightThumb, face, colours.outline);
     if (dragged != kRightThumb) {
         RaisedEdge(dc, layout.rightHit, light, shadow);
     }
-    Triangle(dc, layout.rightTriangle);
+    Triangle(dc, layout.rightTriangle, colours.arrow);
 
-    FillRun(dc, *wxWHITE, layout.selection);
+    FillRun(dc, colours.selection, layout.selection);
     if (m_bFocused) {
-        DottedFrame(dc, layout.focus, *wxBLACK);
+        DottedFrame(dc, layout.focus, colours.focus);
     }
     dc.SetPen(wxNullPen);
     dc.SetBrush(wxNullBrush);
+}
+
+CRangeSlider::Palette CRangeSlider::GetPalette() {
+    const wxColour face = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
+    Palette colours;
+    if (!ThemeColours::IsDark(face)) {
+        // The slider's own look: grey track, white selection, black outlines and arrows.
+        colours.track = kTrackGrey;
+        colours.selection = *wxWHITE;
+        colours.outline = *wxBLACK;
+        colours.arrow = *wxBLACK;
+        colours.focus = *wxBLACK;
+        return colours;
+    }
+    // A dark theme: a white selection with black marks on dark thumbs would glare and hide
+    // the arrows, so the track and selection take the theme's field and selection colours and
+    // every mark the text colour readable on what it is drawn over.
+    const wxColour text = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT);
+    const wxColour windowText = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT);
+    colours.track = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW);
+    colours.selection = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT);
+    colours.outline = ThemeColours::Readable(face, {text, windowText});
+    colours.arrow = colours.outline;
+    colours.focus = ThemeColours::Readable(
+        colours.selection, {wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT), windowText});
+    return colours;
 }
 
 void CRangeSlider::PaintTo(wxDC& target, const wxRect& clipBox) const {

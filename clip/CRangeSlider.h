@@ -41,6 +41,17 @@ public:
     /// Paints the part clipBox of the control through a drawing buffer onto target.
     void PaintTo(wxDC& target, const wxRect& clipBox) const;
 
+    /// Colours the slider paints with: its own on a light theme, readable theme colours on a
+    /// dark one.
+    struct Palette {
+        wxColour track;
+        wxColour selection;
+        wxColour outline;
+        wxColour arrow;
+        wxColour focus;
+    };
+    static Palette GetPalette();
+
     /// The layout of the current state over the current client area.
     RangeSliderGeometry::Layout GetLayout() const;
     /// The part being dragged, or kNoPart.

@@ -1,8 +1,10 @@
 #include "CCaptionProgressCtrl.h"
 
+#include "Accessible.h"
 #include "CBufferDC.h"
 #include "CUiThreadCall.h"
 #include "ControlGeometry.h"
+#include "ThemeColours.h"
 
 #include <wx/dcclient.h>
 #include <wx/settings.h>
@@ -20,6 +22,15 @@ bool CCaptionProgressCtrl::Create(wxWindow* parent, wxWindowID id, const wxPoint
     }
     Bind(wxEVT_PAINT, &CCaptionProgressCtrl::OnPaint, this);
     Bind(wxEVT_SIZE, &CCaptionProgressCtrl::OnSize, this);
+    // A screen reader reads the position in the range, and the caption as drawn.
+    Accessible::ValueSource value;
+    value.value = [this] { return static_cast<double>(m_nPos); };
+    value.minimum = [this] { return static_cast<double>(m_nLower); };
+    value.maximum = [this] { return static_cast<double>(m_nUpper); };
+    value.text = [this] {
+        return ControlGeometry::ProgressCaption(m_strCaption, m_nPos, m_nLower, m_nUpper);
+    };
+    Accessible::ExposeValue(*this, Accessible::Role::ProgressBar, std::move(value));
     return true;
 }
 
@@ -38,6 +49,9 @@ int CCaptionProgressCtrl::SetPos(int pos) {
     }
     const int previous = m_nPos;
     m_nPos = pos;
+    if (pos != previous) {
+        Accessible::NotifyChanged(*this);
+    }
     // The filled extent along the bar: a vertical bar grows in height, so its width would
     // leave most position changes unpainted.
     const wxSize client = GetClientSize();
@@ -106,6 +120,7 @@ void CCaptionProgressCtrl::SetLabel(const wxString& label) {
     if (label != m_strCaption) {
         m_strCaption = label;
         Refresh(false);
+        Accessible::NotifyChanged(*this);
     }
 }
 
@@ -147,15 +162,26 @@ void CCaptionProgressCtrl::Draw(wxDC& dc, const wxRect& client) {
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
     const wxString caption =
         ControlGeometry::ProgressCaption(m_strCaption, m_nPos, m_nLower, m_nUpper);
-    // The same caption twice, each half clipped to its part in the other part's colour.
+    // The same caption twice, each half clipped to its part in the other part's colour. In a
+    // dark theme the two parts are both dark, so the other part's colour is no contrast: a
+    // readable theme colour takes its place there. A caption colour set by the program stays.
     if (!parts.done.IsEmpty()) {
         wxDCClipper clip(dc, parts.done);
-        dc.SetTextForeground(m_clrText.IsOk() ? m_clrText : back);
+        dc.SetTextForeground(m_clrText.IsOk()
+                                 ? m_clrText
+                                 : ThemeColours::ForBackground(
+                                       back, bar,
+                                       {wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT),
+                                        wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT)}));
         dc.DrawLabel(caption, client, wxALIGN_CENTRE);
     }
     if (!parts.rest.IsEmpty()) {
         wxDCClipper clip(dc, parts.rest);
-        dc.SetTextForeground(m_clrText.IsOk() ? m_clrText : bar);
+        dc.SetTextForeground(
+            m_clrText.IsOk()
+                ? m_clrText
+                : ThemeColours::ForBackground(
+                      bar, back, {wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT)}));
         dc.DrawLabel(caption, client, wxALIGN_CENTRE);
     }
 }

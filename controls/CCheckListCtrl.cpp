@@ -1,10 +1,13 @@
 #include "CCheckListCtrl.h"
 
+#include "Accessible.h"
 #include "CBufferDC.h"
 #include "CUiThreadCall.h"
 #include "ControlGeometry.h"
+#include "ThemeColours.h"
 
 #include <wx/dcclient.h>
+#include <wx/intl.h>
 #include <wx/listctrl.h>
 #include <wx/settings.h>
 
@@ -53,7 +56,24 @@ bool CCheckListCtrl::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos,
         Bind(type, &CCheckListCtrl::OnScroll, this);
     }
     UpdateScrollbar();
+    ExposeToScreenReaders();
     return true;
+}
+
+void CCheckListCtrl::ExposeToScreenReaders() {
+    Accessible::TableSource table;
+    table.rows = [this] { return GetItemCount(); };
+    table.columns = [this] { return GetColumns(); };
+    table.heading = [this](int column) { return m_header->GetItemText(column); };
+    table.cell = [this](int row, int column) {
+        return GetItemText(row, column).Strip(wxString::both);
+    };
+    table.check = [this](int row, int column) { return GetCheckbox(row, column); };
+    table.selected = [this] { return m_nSelected; };
+    Accessible::ExposeTable(*this, std::move(table));
+    // The header's captions are the table's column headings already.
+    Accessible::SetName(*m_header, _("Column headings"));
+    Accessible::SetRole(*m_header, Accessible::Role::Redundant);
 }
 
 CCheckListCtrl::~CCheckListCtrl() = default;
@@ -68,6 +88,10 @@ void CCheckListCtrl::LoadColours() {
     m_clrLight = wxSystemSettings::GetColour(wxSYS_COLOUR_3DLIGHT);
     m_clrDarkShadow = wxSystemSettings::GetColour(wxSYS_COLOUR_3DDKSHADOW);
     m_clrBright = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNHIGHLIGHT);
+    // The sunken box and its black tick are drawn for a white cell; on a dark one the frame's
+    // shades and the tick disappear, so both take the theme's text colour there.
+    m_bFlatBoxes = ThemeColours::IsDark(m_clrWindow);
+    m_clrMark = ThemeColours::ForBackground(*wxBLACK, m_clrWindow, {m_clrWindowText});
 }
 
 // ---- set-up ----
@@ -164,6 +188,7 @@ int CCheckListCtrl::InsertItem(int row, const wxString& text, const wxColour& te
     }
     UpdateScrollbar();
     Refresh(false);
+    Accessible::NotifyChanged(*this);
     return index;
 }
 
@@ -177,6 +202,7 @@ int CCheckListCtrl::SetItemText(int row, int column, const wxString& text) {
     }
     texts[static_cast<size_t>(column)] = text;
     RefreshCellNow(row, column);
+    Accessible::NotifyChanged(*this);
     return 1;
 }
 
@@ -244,6 +270,7 @@ int CCheckListCtrl::SetCheckbox(int row, int column, int state) {
     }
     m_rows[static_cast<size_t>(row)].cells[static_cast<size_t>(column)].check = state;
     RefreshCellNow(row, column);
+    Accessible::NotifyChanged(*this);
     RefreshHeaderBox(column);
     return 1;
 }
@@ -278,6 +305,7 @@ int CCheckListCtrl::DeleteItem(int row) {
     ScrollTo(m_nTopRow);
     UpdateScrollbar();
     Refresh(false);
+    Accessible::NotifyChanged(*this);
     return 1;
 }
 
@@ -287,6 +315,7 @@ void CCheckListCtrl::DeleteAllItems() {
     m_nTopRow = 0;
     UpdateScrollbar();
     Refresh(false);
+    Accessible::NotifyChanged(*this);
 }
 
 void CCheckListCtrl::SelectItem(int row) {
@@ -518,11 +547,15 @@ void CCheckListCtrl::DrawCheckBox(wxDC& dc, const wxRect& box, int state) {
         FillRect(dc, bottomRight, wxRect(left, bottom - 1, right - left, 1));
         FillRect(dc, bottomRight, wxRect(right - 1, top, 1, bottom - top));
     };
-    edge(l, t, r, b, m_clrShadow, m_clrBright);
-    edge(l + 1, t + 1, r - 1, b - 1, m_clrDarkShadow, m_clrLight);
+    if (m_bFlatBoxes) {
+        edge(l, t, r, b, m_clrMark, m_clrMark);
+    } else {
+        edge(l, t, r, b, m_clrShadow, m_clrBright);
+        edge(l + 1, t + 1, r - 1, b - 1, m_clrDarkShadow, m_clrLight);
+    }
     if (state == 1) {
         for (const wxPoint& stroke : ControlGeometry::TickStrokes(l, t)) {
-            FillRect(dc, *wxBLACK,
+            FillRect(dc, m_clrMark,
                      wxRect(stroke.x, stroke.y, 1, ControlGeometry::kTickStrokeHeight));
         }
     }

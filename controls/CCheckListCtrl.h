@@ -112,6 +112,8 @@ private:
         std::vector<Cell> cells;      // empty: the row has no cell records
     };
 
+    /// Lets a screen reader read the rows and cells as a table.
+    void ExposeToScreenReaders();
     bool IsValid(int row, int column) const;
     const Cell* FindCell(int row, int column) const;
     void LoadColours();
@@ -160,4 +162,8 @@ private:
     wxColour m_clrLight;
     wxColour m_clrDarkShadow;
     wxColour m_clrBright;
+    /// Tick and (in a dark theme) box frame colour.
+    wxColour m_clrMark;
+    /// True in a dark theme: boxes get a flat frame in the mark colour instead of sunken shades.
+    bool m_bFlatBoxes = false;
 };

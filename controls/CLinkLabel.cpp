@@ -1,8 +1,10 @@
 #include "CLinkLabel.h"
 
+#include "Accessible.h"
 #include "CBufferDC.h"
 #include "ControlGeometry.h"
 #include "DesktopWebHandler.h"
+#include "ThemeColours.h"
 
 #include <wx/app.h>
 #include <wx/dcclient.h>
@@ -41,6 +43,8 @@ bool CLinkLabel::Create(wxWindow* parent, wxWindowID id, const wxString& label,
     FitToText();
     SetCursor(wxCursor(wxCURSOR_HAND));
     SetToolTip(m_strAddress);
+    Accessible::SetRole(*this, Accessible::Role::Link);
+    Accessible::SetName(*this, GetLabelText());
 
     m_timer.SetOwner(this, kTimerId);
     Bind(wxEVT_PAINT, &CLinkLabel::OnPaint, this);
@@ -72,6 +76,7 @@ void CLinkLabel::SetVisited(bool visited) {
 
 void CLinkLabel::SetLabel(const wxString& label) {
     wxControl::SetLabel(label);
+    Accessible::SetName(*this, GetLabelText());
     Refresh(false);
 }
 
@@ -118,6 +123,15 @@ void CLinkLabel::FitToText() {
     SetMinSize(fitted.GetSize());
 }
 
+wxColour CLinkLabel::GetDrawnColour() const {
+    const wxColour own = GetCurrentColour();
+    // On a dark face the link keeps its hue, lightened until it reads, before it falls back to
+    // the theme's plain text colour.
+    return ThemeColours::ForBackground(own, wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE),
+                                       {own.ChangeLightness(160), own.ChangeLightness(180),
+                                        wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT)});
+}
+
 void CLinkLabel::Draw(wxDC& dc, const wxRect& client) {
     dc.SetPen(*wxTRANSPARENT_PEN);
     dc.SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
@@ -126,7 +140,7 @@ void CLinkLabel::Draw(wxDC& dc, const wxRect& client) {
     dc.SetPen(wxNullPen);
     dc.SetFont(GetFont());
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-    dc.SetTextForeground(GetCurrentColour());
+    dc.SetTextForeground(GetDrawnColour());
     int align = wxALIGN_LEFT;
     if (HasFlag(wxALIGN_CENTRE_HORIZONTAL)) {
         align = wxALIGN_CENTRE_HORIZONTAL;

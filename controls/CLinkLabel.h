@@ -38,6 +38,8 @@ public:
     wxColour GetLinkColour() const { return m_clrLink; }
     wxColour GetVisitedColour() const { return m_clrVisited; }
     wxColour GetHoverColour() const { return m_clrHover; }
+    /// The current colour as painted: unchanged on a light face, made readable on a dark one.
+    wxColour GetDrawnColour() const;
 
     void SetLabel(const wxString& label) override;
 

@@ -2,6 +2,7 @@
 
 #include "CBufferDC.h"
 #include "ControlGeometry.h"
+#include "ThemeColours.h"
 
 #include <wx/dcclient.h>
 #include <wx/settings.h>
@@ -20,6 +21,8 @@ namespace {
 constexpr int kDividerGrip = 3;
 
 } // namespace
+
+const wxColour CXHeaderCtrl::kCaptionBlue(0, 0, 255);
 
 // Known to the run-time class information as "CXHeaderCtrl", so it can be built by name.
 wxIMPLEMENT_DYNAMIC_CLASS(CXHeaderCtrl, wxControl);
@@ -48,6 +51,11 @@ void CXHeaderCtrl::LoadColours() {
     m_clrHighlight = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNHIGHLIGHT);
     m_clrShadow = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW);
     m_clrFace = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
+    // Blue captions are the header's own look; on a dark face they would all but vanish.
+    m_clrCaption =
+        ThemeColours::ForBackground(kCaptionBlue, m_clrFace,
+                                    {wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT),
+                                     wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT)});
 }
 
 int CXHeaderCtrl::InsertItem(int index, const wxString& text, int width, wxListColumnFormat format,
@@ -272,7 +280,7 @@ void CXHeaderCtrl::DrawItem(wxDC& dc, const Item& item, wxRect rect) {
         rect.x += m_nImageWidth + m_nSpacing;
         rect.width -= m_nImageWidth + m_nSpacing;
     }
-    dc.SetTextForeground(wxColour(0, 0, 255));
+    dc.SetTextForeground(m_clrCaption);
     if (rect.width > 0 && !item.text.empty()) {
         // Captions are read through an 80-character buffer: at most 79 characters show.
         const wxString shown = wxControl::Ellipsize(

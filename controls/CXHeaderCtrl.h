@@ -67,6 +67,11 @@ public:
 
     int GetSpacing() const { return m_nSpacing; }
 
+    /// Caption colour on a light face.
+    static const wxColour kCaptionBlue;
+    /// The colour captions are drawn in now: blue, or a readable theme colour on a dark face.
+    wxColour GetCaptionColour() const { return m_clrCaption; }
+
     /// Longest caption shown, in characters.
     static constexpr size_t kMaxCaption = 79;
 
@@ -100,6 +105,7 @@ private:
     wxColour m_clrHighlight;
     wxColour m_clrShadow;
     wxColour m_clrFace;
+    wxColour m_clrCaption;
     std::vector<Item> m_items;
     std::vector<int> m_order;
     wxImageList* m_imageList = nullptr;

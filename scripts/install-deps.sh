@@ -20,6 +20,10 @@ PACKAGES=(
     # tests and benchmarks
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xfonts-base ffmpeg time desktop-file-utils
+    # the accessibility test: a session bus, the accessibility bus and registry, AT-SPI from Python
+    dbus-daemon at-spi2-core libatk-bridge2.0-0 python3-gi gir1.2-atspi-2.0
+    # ATK, to name the self-painted controls for screen readers
+    libatk1.0-dev
     # qelconv's tests and benchmark
     parallel
     # the Debian package: dpkg-shlibdeps finds its library dependencies

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <wx/window.h>
+
+/// Gives the main window's controls the names, roles and label ties a screen reader reads
+/// (buttons and check boxes are named by their own captions). Called once the controls exist.
+void NameAccessibleControls(wxWindow& dialog);
