@@ -23,12 +23,12 @@
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
-#include <wx/msgdlg.h>
 #include <wx/generic/msgdlgg.h>
 #include <wx/html/helpctrl.h>
 #include <wx/imaglist.h>
 #include <wx/listbase.h>
 #include <wx/menu.h>
+#include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/settings.h>
@@ -157,9 +157,9 @@ CConverterDlg::CConverterDlg(const AppPaths& paths, CompletionActions& actions)
       m_paths(paths), m_settings(paths.settingsFile), m_reasonOutlet(m_traceOutlet),
       m_encoderCntl({m_reasonOutlet, m_eventLogOutlet}),
       m_actions(actions, [this] { return ConfirmShutdown(); }),
-      m_driver(m_encoderCntl, *this, m_actions,
-               CBatchDriver::Config{paths.scriptFile, paths.traceFile, kReportTo, {},
-                                    &m_reasonOutlet}) {
+      m_driver(
+          m_encoderCntl, *this, m_actions,
+          CBatchDriver::Config{paths.scriptFile, paths.traceFile, kReportTo, {}, &m_reasonOutlet}) {
     CreateControls();
     OnInitDialog();
 }

@@ -6,7 +6,7 @@
 
 /// The options kept between runs in "option.ini", section "Options".
 struct SettingsValues {
-    std::string title;        // "Name" followed by "Ver" ("%s%s")
+    std::string title;         // "Name" followed by "Ver" ("%s%s")
     std::string outputDir;     // "DIR", or the default folder when empty or unusable
     bool autoOpen = true;      // "AutoOpen", default 1
     bool autoShutDown = false; // "AutoShutDown", default 0: a first batch never powers off

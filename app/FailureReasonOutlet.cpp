@@ -29,8 +29,8 @@ bool TellsOfAnError(const std::string& line) {
     std::string lower = line;
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower.find("error") != std::string::npos ||
-           lower.find("cannot") != std::string::npos || lower.find("failed") != std::string::npos;
+    return lower.find("error") != std::string::npos || lower.find("cannot") != std::string::npos ||
+           lower.find("failed") != std::string::npos;
 }
 
 } // namespace

@@ -16,9 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Stands for the music folder in the helper scripts below.
-#define MUSIC_PLACEHOLDER "@MUSIC@"
-
 // The mode bits of a folder, or -1 when it is not one.
 int FolderMode(const std::string& path) {
     struct stat info {};
@@ -180,8 +177,8 @@ TEST(AppPaths, AnInstalledCopyIsToldByItsLayout) {
     ASSERT_TRUE(AppPaths::FolderIsWritable(installed));
     const AppPaths system = AppPaths::ForFolder(installed);
     EXPECT_EQ(system.appFolder, installed);
-    for (const std::string& file : {system.settingsFile, system.traceFile, system.scriptFile,
-                                    system.defaultOutputDir}) {
+    for (const std::string& file :
+         {system.settingsFile, system.traceFile, system.scriptFile, system.defaultOutputDir}) {
         EXPECT_NE(file.compare(0, installed.size(), installed), 0) << file;
     }
     EXPECT_EQ(system.defaultOutputDir, (folder / "home") + "/");
@@ -201,30 +198,23 @@ TEST(AppPaths, TheOutputFolderOfAFirstStartIsOneTheUserCanWrite) {
     fs::create_directories(music);
     const struct {
         const char* what;
-        const char* helper; // the body of xdg-user-dir; null: there is none
+        std::string helper; // the body of xdg-user-dir; empty: there is none
         bool writable;
         std::string output;
     } cases[] = {
-        {"a writable application folder", "echo '" MUSIC_PLACEHOLDER "'", true, "/opt/qel/"},
-        {"the music folder the desktop names", "echo '" MUSIC_PLACEHOLDER "'", false,
-         music + "/"},
-        {"named with a trailing separator", "echo '" MUSIC_PLACEHOLDER "/'", false, music + "/"},
+        {"a writable application folder", "echo '" + music + "'", true, "/opt/qel/"},
+        {"the music folder the desktop names", "echo '" + music + "'", false, music + "/"},
+        {"named with a trailing separator", "echo '" + music + "/'", false, music + "/"},
         {"a music folder that is not there", "echo '/nonexistent/Music'", false, home + "/"},
         {"a relative answer", "echo 'Music'", false, home + "/"},
         {"the helper fails", "exit 1", false, home + "/"},
-        {"no helper", nullptr, false, home + "/"},
+        {"no helper", "", false, home + "/"},
     };
     for (const auto& c : cases) {
         fs::remove_all(folder.Path() / "bin");
         fs::create_directories(folder.Path() / "bin");
-        if (c.helper != nullptr) {
-            std::string body = c.helper;
-            const std::string placeholder = MUSIC_PLACEHOLDER;
-            const size_t at = body.find(placeholder);
-            if (at != std::string::npos) {
-                body.replace(at, placeholder.size(), music);
-            }
-            folder.Script("bin/xdg-user-dir", "[ \"$1\" = MUSIC ] || exit 2\n" + body + "\n");
+        if (!c.helper.empty()) {
+            folder.Script("bin/xdg-user-dir", "[ \"$1\" = MUSIC ] || exit 2\n" + c.helper + "\n");
         }
         ScopedEnvironment env;
         env.Set("HOME", home);

@@ -71,10 +71,14 @@ TEST(CSettings, StartValuesFromTheFileOrTheDefaults) {
          "[Options]\nDIR=/m\xc3\n",
          {"Qel Audio Converter1.0.0", kAppFolder, true, false},
          1},
-        {"an overlong slash", "[Options]\nDIR=/a\xc0\xaf\n",
-         {"Qel Audio Converter1.0.0", kAppFolder, true, false}, 1},
-        {"a surrogate half", "[Options]\nDIR=/a\xed\xa0\x80/\n",
-         {"Qel Audio Converter1.0.0", kAppFolder, true, false}, 1},
+        {"an overlong slash",
+         "[Options]\nDIR=/a\xc0\xaf\n",
+         {"Qel Audio Converter1.0.0", kAppFolder, true, false},
+         1},
+        {"a surrogate half",
+         "[Options]\nDIR=/a\xed\xa0\x80/\n",
+         {"Qel Audio Converter1.0.0", kAppFolder, true, false},
+         1},
         {"empty name and version", "[Options]\nName=\nVer=\n", {"", kAppFolder, true, false}, 1},
     };
     for (const auto& c : cases) {

@@ -95,10 +95,10 @@ protected:
 TEST_F(CompletionActionsTest, TheDesktopSessionIsAskedFirstTheLoginManagerOtherwise) {
     const auto sessions = DesktopCompletionActions::SessionShutdownArguments();
     ASSERT_FALSE(sessions.empty());
-    EXPECT_EQ(sessions[0], (std::vector<std::string>{
-                               "call", "--session", "--dest", "org.gnome.SessionManager",
-                               "--object-path", "/org/gnome/SessionManager", "--method",
-                               "org.gnome.SessionManager.RequestShutdown"}));
+    EXPECT_EQ(sessions[0],
+              (std::vector<std::string>{"call", "--session", "--dest", "org.gnome.SessionManager",
+                                        "--object-path", "/org/gnome/SessionManager", "--method",
+                                        "org.gnome.SessionManager.RequestShutdown"}));
     for (const auto& request : sessions) {
         ASSERT_GE(request.size(), 2u);
         EXPECT_EQ(request[1], "--session") << "a session manager lives on the session bus";

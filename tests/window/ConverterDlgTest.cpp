@@ -848,8 +848,8 @@ protected:
         Dlg().Raise();
         const wxImage picture = WaitForPicture(Dlg(), [](const wxImage&) { return true; });
         ASSERT_TRUE(picture.IsOk());
-        EXPECT_TRUE(picture.SaveFile(std::string(QEL_WINDOW_PICTURES "/") + name,
-                                     wxBITMAP_TYPE_PNG));
+        EXPECT_TRUE(
+            picture.SaveFile(std::string(QEL_WINDOW_PICTURES "/") + name, wxBITMAP_TYPE_PNG));
     }
 
     UserInput m_user;
@@ -967,8 +967,8 @@ TEST_F(UserWindowTest, UntickedRowsAreLeftOut) {
 
 TEST_F(ConverterWindowTest, LengthsAreTrueRoundedUpOnlyForAFraction) {
     const std::string tenAndAHalf = m_dir.File("ten-and-a-half.wav");
-    ASSERT_TRUE(MakeMedia(tenAndAHalf,
-                          {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=8000:duration=10.5"}));
+    ASSERT_TRUE(MakeMedia(
+        tenAndAHalf, {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=8000:duration=10.5"}));
     Add({ToneFile("ten.wav", 10), tenAndAHalf, ToneFile("one.wav", 1)});
     ASSERT_EQ(3, List().GetItemCount());
     const char* lengths[] = {"00:00:10", "00:00:11", "00:00:01"};
@@ -1029,7 +1029,8 @@ TEST_F(UserWindowTest, AFirstStartNeverPowersOffWithoutACountdownToCancel) {
 }
 
 TEST(ShutdownCountdownTest, CountsDownInWholeSeconds) {
-    EXPECT_EQ("The computer will shut down in 60 seconds", CShutdownCountdownDlg::CountdownText(60));
+    EXPECT_EQ("The computer will shut down in 60 seconds",
+              CShutdownCountdownDlg::CountdownText(60));
     EXPECT_EQ("The computer will shut down in 2 seconds", CShutdownCountdownDlg::CountdownText(2));
     EXPECT_EQ("The computer will shut down in 1 second", CShutdownCountdownDlg::CountdownText(1));
     CShutdownCountdownDlg countdown(nullptr, 2);

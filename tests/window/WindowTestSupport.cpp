@@ -151,8 +151,7 @@ void UserInput::Key(int keyCode) {
     Settle(100);
 }
 
-ModalWatcher::ModalWatcher(std::function<void(wxDialog&)> onModal)
-    : m_onModal(std::move(onModal)) {
+ModalWatcher::ModalWatcher(std::function<void(wxDialog&)> onModal) : m_onModal(std::move(onModal)) {
     Start(20);
 }
 
@@ -171,8 +170,7 @@ HangGuard::HangGuard(const std::string& what, int seconds) {
     m_watch = std::thread([this, what, seconds] {
         std::unique_lock<std::mutex> lock(m_mutex);
         if (!m_done.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_finished; })) {
-            std::fprintf(stderr, "HANG: %s did not end within %d seconds\n", what.c_str(),
-                         seconds);
+            std::fprintf(stderr, "HANG: %s did not end within %d seconds\n", what.c_str(), seconds);
             std::fflush(stderr);
             std::_Exit(3);
         }
