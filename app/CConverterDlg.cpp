@@ -23,7 +23,6 @@
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
-#include <wx/generic/msgdlgg.h>
 #include <wx/html/helpctrl.h>
 #include <wx/imaglist.h>
 #include <wx/listbase.h>
@@ -37,6 +36,8 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 #include <wx/wupdlock.h>
+// The generic box after the toolkit's box header, which it builds on.
+#include <wx/generic/msgdlgg.h>
 
 #include <sched.h>
 
