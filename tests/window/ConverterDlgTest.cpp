@@ -32,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -846,7 +847,17 @@ protected:
     /// Saves what the display shows of the window once it has been drawn.
     void SavePicture(const char* name) {
         Dlg().Raise();
-        const wxImage picture = WaitForPicture(Dlg(), [](const wxImage&) { return true; });
+        // Drawn when two pictures in a row, a moment apart, are the same.
+        wxImage last;
+        const wxImage picture = WaitForPicture(Dlg(), [&last](const wxImage& shown) {
+            const bool same = last.IsOk() && last.GetSize() == shown.GetSize() &&
+                              std::equal(shown.GetData(),
+                                         shown.GetData() + shown.GetWidth() * shown.GetHeight() * 3,
+                                         last.GetData());
+            last = shown.Copy();
+            Settle(100);
+            return same;
+        });
         ASSERT_TRUE(picture.IsOk());
         EXPECT_TRUE(
             picture.SaveFile(std::string(QEL_WINDOW_PICTURES "/") + name, wxBITMAP_TYPE_PNG));
