@@ -2,6 +2,7 @@
 
 #include "AppFolder.h"
 #include "CSettings.h"
+#include "DesktopWebHandler.h"
 #include "ExecutablePath.h"
 #include "InputScript.h"
 #include "TraceLog.h"
@@ -75,11 +76,48 @@ std::string ProgramFolder(const char* variable, const char* belowHome) {
     return folder + kPathSeparator;
 }
 
+// A folder with exactly one trailing separator.
+std::string WithSeparator(std::string folder) {
+    while (folder.size() > 1 && folder.back() == '/') {
+        folder.pop_back();
+    }
+    if (folder != "/") {
+        folder += '/';
+    }
+    return folder;
+}
+
+// How long the desktop's helper gets to name the music folder.
+constexpr int kUserDirTimeoutMs = 3000;
+
 } // namespace
 
 AppPaths AppPaths::ForThisProgram() {
-    const std::string appFolder = GetAppFolder();
-    return For(appFolder, FolderIsWritable(appFolder));
+    return ForFolder(GetAppFolder());
+}
+
+AppPaths AppPaths::ForFolder(const std::string& appFolder) {
+    return For(appFolder, !IsInstalledFolder(appFolder) && FolderIsWritable(appFolder));
+}
+
+bool AppPaths::IsInstalledFolder(const std::string& appFolder) {
+    const std::string folder = WithSeparator(appFolder);
+    const std::string tail = kInstalledFolderTail;
+    return folder.size() >= tail.size() &&
+           folder.compare(folder.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+std::string AppPaths::UserMusicFolder() {
+    // The helper answers the home folder itself when no music folder is set up.
+    const std::string named =
+        DesktopWebHandler::FirstOutputLine({"xdg-user-dir", "MUSIC"}, kUserDirTimeoutMs);
+    struct stat info {};
+    if (!named.empty() && named[0] == '/' && stat(named.c_str(), &info) == 0 &&
+        S_ISDIR(info.st_mode)) {
+        return WithSeparator(named);
+    }
+    const std::string home = HomeFolder();
+    return home.empty() ? std::string() : WithSeparator(home);
 }
 
 AppPaths AppPaths::For(const std::string& appFolder, bool writable) {
@@ -99,6 +137,12 @@ AppPaths AppPaths::For(const std::string& appFolder, bool writable) {
     paths.settingsFile = configFolder + CSettings::kFileName;
     paths.traceFile = stateFolder + kTraceFileName;
     paths.scriptFile = stateFolder + kScriptFileName;
+    // Converted files go where the user can write them: beside a program the user may change,
+    // else in the music folder (an installed copy's folder is the system's, not the user's).
+    paths.defaultOutputDir = writable ? appFolder : UserMusicFolder();
+    if (paths.defaultOutputDir.empty()) {
+        paths.defaultOutputDir = appFolder;
+    }
     return paths;
 }
 

@@ -39,4 +39,16 @@ public:
     /// The completion check boxes, read when the batch ends.
     virtual bool ShutdownChecked() = 0;
     virtual bool OpenFolderChecked() = 0;
+    /// Whether a row is ticked, read when its turn comes: an unticked row is left out. A host
+    /// without check boxes converts every row.
+    virtual bool RowTicked(int row) {
+        (void)row;
+        return true;
+    }
+    /// Writes a row's status cell without touching the progress bar: "Failed" for a row whose
+    /// conversion failed, "Ready" again for a row whose conversion was stopped.
+    virtual void ShowRowStatus(int row, const std::string& status) {
+        (void)row;
+        (void)status;
+    }
 };

@@ -2,6 +2,7 @@
 
 #include "CEncoderCntl.h"
 #include "CompletionActions.h"
+#include "FailureReasonOutlet.h"
 #include "OutputClaim.h"
 #include "TargetCodes.h"
 
@@ -85,9 +86,18 @@ void CBatchDriver::OnProgress(int percent, void* user) {
                                 percent < 100 ? "Encoding..." : "Complete");
 }
 
-std::string CBatchDriver::FailureMessage() const {
-    return "Convert fail! Please send the trace file \"" + m_config.tracePath + "\" to " +
-           m_config.supportEmail;
+std::string CBatchDriver::FailureMessage(const std::string& reason) const {
+    std::string message = "Convert fail! Please send the trace file \"" + m_config.tracePath +
+                          "\" to " + m_config.supportEmail;
+    if (!reason.empty()) {
+        message += "\nReason: " + reason;
+    }
+    return message;
+}
+
+void CBatchDriver::ReportFailedRow(int row, const std::string& reason) {
+    m_host.ShowRowStatus(row, "Failed");
+    m_host.ShowMessage(FailureMessage(reason), "Error", MessageIcon::Stop);
 }
 
 std::string CBatchDriver::BaseName(const std::string& sourcePath) {
@@ -184,14 +194,23 @@ CBatchDriver::OutputChoice CBatchDriver::ClaimOutput(const FileSlot* slots, int 
 }
 
 int CBatchDriver::RunBatch(FileSlot* slots, int nRows) {
+    // A Stop that came as the batch before was ending is no stop of this one: it would end this
+    // batch before its first row and leave it for finished.
+    m_bStopRequested = 0;
     m_host.BeginBatch();
     m_bEncoding = 1;
     m_written.clear();
     int result = 1;
+    bool stopped = false;
     for (int row = 0; row < nRows; ++row) {
         m_nCurRow = row;
         FileSlot& slot = slots[row];
         if (slot.bDone == 1) {
+            continue;
+        }
+        // The user unticks a row to leave it out; converting it anyway could replace an output
+        // the user meant to keep.
+        if (!m_host.RowTicked(row)) {
             continue;
         }
         m_host.SelectRow(row);
@@ -241,8 +260,9 @@ int CBatchDriver::RunBatch(FileSlot* slots, int nRows) {
         const OutputChoice choice =
             ClaimOutput(slots, nRows, source, options.outputDir, target->szExtension, claim);
         if (choice.kind == OutputChoice::Kind::Refuse) {
+            // Not done: once the user has chosen another folder the next batch converts it.
+            m_host.ShowRowStatus(row, "Failed");
             m_host.ShowMessage(choice.text, "Error", MessageIcon::Stop);
-            slot.bDone = 1;
             result = 0;
             break;
         }
@@ -260,34 +280,41 @@ int CBatchDriver::RunBatch(FileSlot* slots, int nRows) {
 
         if (m_bStopRequested) {
             // Stop came between two conversions: no further one is started.
-            m_bStopRequested = 0;
+            stopped = true;
             break;
+        }
+        if (m_config.reasons) {
+            m_config.reasons->BeginConversion();
         }
         int converted = m_engine.bDoConvert(&request);
-        bool stopped = m_bStopRequested != 0 || m_engine.LastRunOutcome() == RunOutcome::Stopped;
+        stopped = m_bStopRequested != 0 || m_engine.LastRunOutcome() == RunOutcome::Stopped;
         if (stopped) {
-            // A stopped row is not done, whatever the encoder managed: it is converted again,
-            // from the start, by the next batch.
-            m_bStopRequested = 0;
+            // A stopped row is not done, whatever the encoder managed, failure included: it is
+            // converted again, from the start, by the next batch.
+            m_host.ShowRowStatus(row, "Ready");
             break;
         }
+        // A failed row stays not done: once the user has mended the cause (another folder, say)
+        // the next batch converts it again instead of passing over it.
+        const std::string reason = m_config.reasons ? m_config.reasons->Reason() : std::string();
         if (converted != 1) {
-            m_host.ShowMessage(FailureMessage(), "Error", MessageIcon::Stop);
-            slot.bDone = 1;
+            ReportFailedRow(row, reason);
             result = 0;
             break;
         }
         // Only a file this run wrote counts: one left by an earlier run must not pass for it.
         if (!HoldsOutput(outputFile) || SameVersion(before, IdentityOf(outputFile))) {
-            m_host.ShowMessage(FailureMessage(), "Error", MessageIcon::Stop);
-            slot.bDone = 1;
+            ReportFailedRow(row, reason.empty() && m_config.reasons
+                                     ? "the encoder wrote no output file \"" + outputFile + "\""
+                                     : reason);
             result = 0;
             break;
         }
         slot.bDone = 1;
         m_written.insert(Canonical(outputFile));
     }
-    if (result == 1) {
+    // A stopped batch is no finished one: no finish message, no folder, never a power-off.
+    if (result == 1 && !stopped) {
         RunCompletionActions(m_host.ReadOptions().outputDir);
     }
     m_bStopRequested = 0;

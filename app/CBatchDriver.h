@@ -12,6 +12,7 @@
 class CEncoderCntl;
 class OutputClaim;
 class CompletionActions;
+class FailureReasonOutlet;
 
 /// Turns a press of Encode into conversions: walks the file table from the top, fills each row's
 /// request from the options and the row's cells, converts it with the engine and checks the
@@ -35,7 +36,7 @@ public:
     struct Config {
         std::string scriptPath;   // the input script this driver's engine writes
         std::string tracePath;    // the trace file the failure message names
-        std::string supportEmail; // the address the failure message names
+        std::string supportEmail; // where the failure message asks to send the trace
         /// Optional, for drivers converting side by side: claims an output file (its canonical
         /// path, extension included) for this driver; false when another driver has it already.
         /// It may be called from several threads at once.
@@ -46,6 +47,9 @@ public:
         /// Told of a row skipped because of an existing output, with the reason; the row is
         /// then done.
         std::function<void(int row, const std::string& reason)> onSkipped = nullptr;
+        /// Optional: the outlet of the engine's trace that tells why a conversion failed; the
+        /// failure message then gives the reason.
+        FailureReasonOutlet* reasons = nullptr;
     };
 
     /// The engine must have been created with OnProgress as its progress callback and this
@@ -77,11 +81,15 @@ public:
     /// a name that is all extension (".hidden") is kept whole.
     static std::string BaseName(const std::string& sourcePath);
 
-    /// The failure message naming the trace file.
-    std::string FailureMessage() const;
+    /// The failure message naming the trace file and where to send it, followed by the reason
+    /// on a line of its own when one is known.
+    std::string FailureMessage(const std::string& reason = std::string()) const;
 
 private:
     void RunCompletionActions(const std::string& outputDir);
+    /// A row's conversion failed: the row says so, stays not done (the next batch converts it
+    /// again) and the failure message names the reason.
+    void ReportFailedRow(int row, const std::string& reason);
     struct OutputChoice {
         enum class Kind { Convert, Skip, Refuse } kind;
         std::string path; // Convert: the output path without extension

@@ -6,12 +6,14 @@
 #include "CCaptionProgressCtrl.h"
 #include "CCheckListCtrl.h"
 #include "CFileDropTarget.h"
+#include "CShutdownCountdownDlg.h"
 #include "CSplitDlg.h"
 #include "CUiThreadCall.h"
 #include "DialogUnits.h"
 #include "EncoderSetup.h"
 #include "ExecutablePath.h"
 #include "FileFilter.h"
+#include "MediaLength.h"
 #include "OutputOptions.h"
 #include "ResourceIds.h"
 #include "WindowTexts.h"
@@ -37,6 +39,8 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 #include <wx/wupdlock.h>
+// The generic box after the toolkit's box header, which it builds on.
+#include <wx/generic/msgdlgg.h>
 
 #include <sched.h>
 
@@ -95,6 +99,12 @@ wxString TimeText(double seconds) {
     return wxString::Format("%02d:%02d:%02d", s / 3600, (s % 3600) / 60, s % 60);
 }
 
+/// The length a row shows and the clip dialog offers: the true length, in whole seconds
+/// rounded up only when there is a fraction.
+int ShownLength(const ConvertRequest& request) {
+    return WholeSecondsUp(TrueLength(request));
+}
+
 long IconStyle(MessageIcon icon) {
     switch (icon) {
     case MessageIcon::Information:
@@ -148,16 +158,19 @@ void PlaceCentred(wxWindow& dialog, wxWindow* control, const DialogItemRect& rec
 CConverterDlg::CConverterDlg(const AppPaths& paths, CompletionActions& actions)
     : wxDialog(nullptr, IDD_CONVERTER_DIALOG, kAppName, wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
-      m_paths(paths), m_settings(paths.settingsFile),
-      m_encoderCntl({m_traceOutlet, m_eventLogOutlet}),
-      m_driver(m_encoderCntl, *this, actions,
-               CBatchDriver::Config{paths.scriptFile, paths.traceFile, kSupportEmail, {}}) {
+      m_paths(paths), m_settings(paths.settingsFile), m_reasonOutlet(m_traceOutlet),
+      m_encoderCntl({m_reasonOutlet, m_eventLogOutlet}),
+      m_actions(actions, [this] { return ConfirmShutdown(); }),
+      m_driver(
+          m_encoderCntl, *this, m_actions,
+          CBatchDriver::Config{paths.scriptFile, paths.traceFile, kReportTo, {}, &m_reasonOutlet}) {
     CreateControls();
     OnInitDialog();
 }
 
 CConverterDlg::~CConverterDlg() {
-    // Nothing of a batch may outlive the window: stop it and wait for its worker.
+    // Nothing of a batch may outlive the window: stop it and wait for its worker. No box of the
+    // worker is open any more (Destroy saw to it), so the worker has nothing to wait for here.
     m_bClosing = true;
     if (m_driver.Encoding()) {
         m_driver.Stop();
@@ -203,6 +216,7 @@ void CConverterDlg::CreateControls() {
     Place(*this, m_targetTabs, kTargetTabs);
 
     auto* options = new wxPanel(this, wxID_ANY);
+    m_optionsPanel = options;
     const wxRect area = DialogUnitsToPixels(*this, kOptionsArea);
     options->SetSize(area);
     const wxPoint offset = area.GetPosition();
@@ -328,10 +342,14 @@ bool CConverterDlg::OnInitDialog() {
         });
     });
 
-    const SettingsValues settings = m_settings.LoadSettings(m_paths.appFolder);
+    const SettingsValues settings = m_settings.LoadSettings(DefaultOutputDir());
     SetTitle(FromStd(settings.title));
     m_strOutputDir = FromStd(settings.outputDir);
     m_strAddFolder = FromStd(m_settings.LoadAddFolder());
+    if (m_strOutputDir.empty()) {
+        // Never an empty folder: the files would go to the root folder.
+        m_strOutputDir = FromStd(DefaultOutputDir());
+    }
     m_outputDirBox->SetValue(m_strOutputDir);
     m_openFolderBox->SetValue(settings.autoOpen);
     m_shutdownBox->SetValue(settings.autoShutDown);
@@ -365,8 +383,42 @@ void CConverterDlg::SetupFileList() {
 // ---- contacts with the user ----
 
 int CConverterDlg::ShowMessageBox(const wxString& text, const wxString& caption, long style) {
-    wxMessageDialog box(this, text, caption, style);
-    return box.ShowModal();
+    // The toolkit's own box runs a loop of its own that only the user can end; this one the
+    // window can end itself when it has to close while the box is open.
+    wxGenericMessageDialog box(this, text, caption, style);
+    return RunModal(box);
+}
+
+int CConverterDlg::RunModal(wxDialog& dialog) {
+    wxDialog* const outer = m_openModal;
+    m_openModal = &dialog;
+    const int result = dialog.ShowModal();
+    m_openModal = outer;
+    if (m_openModal == nullptr && (m_bCancelAfterModal || m_bDestroyAfterModal)) {
+        // The window was asked to end while the dialog was open. It ends once the caller has
+        // returned: a worker may be waiting for this very call.
+        const bool destroy = m_bDestroyAfterModal;
+        m_bCancelAfterModal = false;
+        m_bDestroyAfterModal = false;
+        CallAfter([this, destroy] {
+            if (destroy) {
+                Destroy();
+            } else {
+                OnCancel();
+            }
+        });
+    }
+    return result;
+}
+
+bool CConverterDlg::EndOpenModal() {
+    if (m_openModal == nullptr) {
+        return false;
+    }
+    if (m_openModal->IsModal()) {
+        m_openModal->EndModal(wxID_CANCEL);
+    }
+    return true;
 }
 
 bool CConverterDlg::ChooseFiles(const wxString& folder, wxArrayString& paths) {
@@ -420,9 +472,27 @@ void CConverterDlg::OnAdd(wxCommandEvent&) {
 }
 
 void CConverterDlg::AddFiles(const wxArrayString& paths) {
+    // Files that cannot be measured are refused one by one, and named together once the rest
+    // are in: one bad file neither empties the list nor stops the others.
+    wxArrayString refused;
+    const auto nameRefused = [this, &refused] {
+        if (refused.empty()) {
+            return;
+        }
+        wxString text =
+            wxString::Format(_("This file include unsupport codec,Please report it to %s."),
+                             kSupportEmail) +
+            "\n";
+        for (const wxString& path : refused) {
+            text += "\n" + path;
+        }
+        refused.clear();
+        ShowMessageBox(text, _("Warning"), wxOK | wxICON_NONE);
+    };
     try {
         for (const wxString& path : paths) {
             if (m_fileList->GetItemCount() >= MAX_MEDIA_FILES) {
+                nameRefused();
                 ShowMessageBox(_("The Max media file count over !"), _("Info"), wxOK | wxICON_NONE);
                 return;
             }
@@ -431,19 +501,16 @@ void CConverterDlg::AddFiles(const wxArrayString& paths) {
             slot = FileSlot{};
             const std::string source = ToStd(path);
             if (m_encoderCntl.bGetMediaFileContent(source.c_str(), &slot.request) != 1) {
-                m_fileList->DeleteAllItems();
-                ShowMessageBox(
-                    wxString::Format(_("This file include unsupport codec,Please report it to %s."),
-                                     kSupportEmail),
-                    _("Warning"), wxOK | wxICON_NONE);
-                return;
+                slot = FileSlot{};
+                refused.Add(path);
+                continue;
             }
             ConvertRequest& request = slot.request;
             std::snprintf(request.szSourceFile, sizeof request.szSourceFile, "%s", source.c_str());
             if (request.bHasVideo == 1 || request.bUseScript == 1) {
                 request.dDuration = request.dMediaDuration;
             }
-            const wxString length = TimeText(request.dDuration);
+            const wxString length = FromStd(ClockText(ShownLength(request)));
             // The row's cells are drawn once, when all of them are set.
             wxWindowUpdateLocker oneRepaint(m_fileList);
             if (m_fileList->InsertItem(n, wxEmptyString) < 0) {
@@ -461,6 +528,7 @@ void CConverterDlg::AddFiles(const wxArrayString& paths) {
             m_fileList->SetItemText(n, 5, _("Ready"));
             m_fileList->SelectItem(n);
         }
+        nameRefused();
     } catch (const std::exception&) {
         m_fileList->DeleteAllItems();
     }
@@ -535,10 +603,9 @@ void CConverterDlg::OnSplit(wxCommandEvent&) {
     try {
         const ConvertRequest& request = m_slots[row].request;
         CSplitDlg dialog(this, m_player);
-        // The length in whole seconds, cut towards zero.
-        const double duration = request.dDuration;
-        dialog.m_nDuration =
-            duration > 0 && duration < 2147483647.0 ? static_cast<int32_t>(duration) : 0;
+        // The length the row shows: the clip can end at the file's real end and no later than
+        // its last whole second.
+        dialog.m_nDuration = ShownLength(request);
         dialog.SetSourcePath(request.szSourceFile);
         if (RunSplitDialog(dialog) == wxID_OK) {
             m_fileList->SetItemText(row, 3, TimeText(dialog.m_dStart));
@@ -600,6 +667,10 @@ int CConverterDlg::FillOptions(const wxString& caption) {
 }
 
 void CConverterDlg::OnSelchangeTab(wxBookCtrlEvent& event) {
+    // The tab strip shows the chosen page by putting it on top of its siblings, the options
+    // panel among them, which would then lie below the page and get no mouse input: it goes
+    // back on top.
+    m_optionsPanel->Raise();
     const int tab = event.GetSelection();
     if (tab >= 0) {
         FillOptions(FromStd(TargetTabCaptions().at(static_cast<size_t>(tab))));
@@ -665,8 +736,29 @@ void CConverterDlg::OnCancel() {
     if (m_driver.Encoding()) {
         m_driver.Stop();
     }
+    // A box (or the countdown) of the batch is open below this call, and the worker waits for
+    // its answer: waiting here for the worker would wait for ever. The box ends first; the
+    // window closes once its loop has returned.
+    if (EndOpenModal()) {
+        m_bCancelAfterModal = true;
+        return;
+    }
     WaitForWorker();
     EndDialog(wxID_CANCEL);
+}
+
+bool CConverterDlg::Destroy() {
+    m_bClosing = true;
+    // As for a close: the destructor waits for the worker, which must not be waiting for an
+    // open box at that moment.
+    if (EndOpenModal()) {
+        if (m_driver.Encoding()) {
+            m_driver.Stop();
+        }
+        m_bDestroyAfterModal = true;
+        return true;
+    }
+    return wxDialog::Destroy();
 }
 
 void CConverterDlg::OnSysCommand(wxCloseEvent& event) {
@@ -767,12 +859,23 @@ void CConverterDlg::OnStop(wxCommandEvent&) {
 }
 
 void CConverterDlg::EnableControls(bool enable) {
+    // The toolkit leaves the keyboard focus on a button that becomes disabled, where no key
+    // reaches the window any more, Escape included: the focus moves on to the button that takes
+    // over (Stop for Encode and the others, Encode for Stop).
+    wxWindow* const focus = FindFocus();
+    const bool focusLost =
+        enable ? focus == m_stopButton
+               : (focus == m_encodeButton || focus == m_removeButton || focus == m_addButton ||
+                  focus == m_clearButton || focus == m_exitButton);
+    m_stopButton->Enable(!enable);
     m_encodeButton->Enable(enable);
     m_removeButton->Enable(enable);
     m_addButton->Enable(enable);
     m_clearButton->Enable(enable);
     m_exitButton->Enable(enable);
-    m_stopButton->Enable(!enable);
+    if (focusLost) {
+        (enable ? m_encodeButton : m_stopButton)->SetFocus();
+    }
 }
 
 void CConverterDlg::OnProgress(int row, int percent, const wxString& caption,
@@ -841,6 +944,43 @@ bool CConverterDlg::ShutdownChecked() {
     bool checked = false;
     OnUiThread([this, &checked] { checked = !m_bClosing && m_shutdownBox->GetValue(); });
     return checked;
+}
+
+bool CConverterDlg::RowTicked(int row) {
+    bool ticked = false;
+    OnUiThread([this, row, &ticked] {
+        ticked = row < m_fileList->GetItemCount() && m_fileList->GetCheckbox(row, 0) > 0;
+    });
+    return ticked;
+}
+
+void CConverterDlg::ShowRowStatus(int row, const std::string& status) {
+    OnUiThread([this, row, &status] {
+        if (row >= 0 && row < m_fileList->GetItemCount()) {
+            m_fileList->SetItemText(row, 5, TranslatedText(status));
+        }
+    });
+}
+
+bool CConverterDlg::ConfirmShutdown() {
+    // The countdown is the user's last word: Cancel, or leaving the program, keeps the
+    // computer on.
+    bool confirmed = false;
+    OnUiThread([this, &confirmed] {
+        if (!m_bClosing) {
+            confirmed = RunShutdownCountdown() == wxID_OK;
+        }
+    });
+    return confirmed && !m_bClosing;
+}
+
+int CConverterDlg::RunShutdownCountdown() {
+    CShutdownCountdownDlg countdown(this, m_nShutdownCountdown);
+    return RunModal(countdown);
+}
+
+std::string CConverterDlg::DefaultOutputDir() const {
+    return m_paths.defaultOutputDir.empty() ? m_paths.appFolder : m_paths.defaultOutputDir;
 }
 
 bool CConverterDlg::OpenFolderChecked() {

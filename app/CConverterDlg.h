@@ -6,6 +6,8 @@
 #include "CEncoderCntl.h"
 #include "CPreviewPlayer.h"
 #include "CSettings.h"
+#include "ConfirmedShutdownActions.h"
+#include "FailureReasonOutlet.h"
 #include "FileSlot.h"
 #include "SystemLogOutlet.h"
 #include "TraceFileOutlet.h"
@@ -32,6 +34,7 @@ class wxImageList;
 class wxListEvent;
 class wxMenu;
 class wxNotebook;
+class wxPanel;
 class wxSlider;
 class wxStaticText;
 class wxTextCtrl;
@@ -45,6 +48,10 @@ class CConverterDlg : public wxDialog, public BatchHost {
 public:
     /// Where the support e-mail goes, named by the probe and failure messages.
     static constexpr const char* kSupportEmail = "support@qel-audio.example.org";
+    /// Where the failure message asks to send the trace: the address and the help book's page
+    /// that says what to send.
+    static constexpr const char* kReportTo =
+        "support@qel-audio.example.org as the help page \"Reporting a problem\" explains.";
 
     /// `actions` carries out the end-of-batch actions; it must outlive the window.
     CConverterDlg(const AppPaths& paths, CompletionActions& actions);
@@ -65,6 +72,11 @@ public:
     const FileSlot& Slot(int index) const { return m_slots[index]; }
     const wxString& OutputDir() const { return m_strOutputDir; }
     const AppPaths& Paths() const { return m_paths; }
+    /// The seconds the countdown before a power-off gives the user (60 unless changed).
+    void SetShutdownCountdown(int seconds) { m_nShutdownCountdown = seconds; }
+
+    /// Ends the window later, once no box of the batch is open any more (see OnCancel).
+    bool Destroy() override;
     wxHtmlHelpController* HelpController() const { return m_help.get(); }
 
     // ---- BatchHost: called on the batch worker; each call runs on the UI thread ----
@@ -78,12 +90,16 @@ public:
                      MessageIcon icon) override;
     bool ShutdownChecked() override;
     bool OpenFolderChecked() override;
+    bool RowTicked(int row) override;
+    void ShowRowStatus(int row, const std::string& status) override;
 
 protected:
     // The window's contacts with the user that a test replaces; the decisions stay here.
 
     /// Shows a message box owned by this window and returns its answer.
     virtual int ShowMessageBox(const wxString& text, const wxString& caption, long style);
+    /// Shows a dialog modally as the one a close must end first (see EndOpenModal).
+    int RunModal(wxDialog& dialog);
     /// The Add dialog, opening in `folder` (empty: the toolkit's choice); false when it was
     /// cancelled.
     virtual bool ChooseFiles(const wxString& folder, wxArrayString& paths);
@@ -130,6 +146,17 @@ private:
     void OnCancel();
     /// Ends the window with a result, as a dialog's end does.
     void EndDialog(int result);
+    /// Ends the box or countdown open through RunModal, if any. True when one was open: its
+    /// modal loop is then still below the caller, which must not wait for the worker.
+    bool EndOpenModal();
+
+    /// The countdown before a power-off, on the worker: true when it ran out, false when the
+    /// user cancelled it or the window is closing.
+    bool ConfirmShutdown();
+    /// Shows the countdown (UI thread) and returns its result.
+    int RunShutdownCountdown();
+    /// The output folder when the settings name none.
+    std::string DefaultOutputDir() const;
 
     /// The batch worker's body.
     void EncodeThreadProc();
@@ -161,6 +188,8 @@ private:
     wxChoice* m_bitRates = nullptr;
     wxNotebook* m_targetTabs = nullptr;
     wxStaticText* m_volumeCaption = nullptr;
+    /// Holds the option controls above the target tabs' pages.
+    wxPanel* m_optionsPanel = nullptr;
 
     wxString m_strOutputDir;
     /// The folder the Add dialog opens in: the one files were last added from.
@@ -171,7 +200,11 @@ private:
     CSettings m_settings;
     TraceFileOutlet m_traceOutlet;
     SystemLogOutlet m_eventLogOutlet;
+    /// The engine's trace passes through here, which keeps the reason of a failure.
+    FailureReasonOutlet m_reasonOutlet;
     CEncoderCntl m_encoderCntl;
+    /// The end-of-batch actions, the power-off only after the countdown.
+    ConfirmedShutdownActions m_actions;
     CBatchDriver m_driver;
     /// The clip dialog's preview player, one for the program's life.
     CPreviewPlayer m_player;
@@ -182,6 +215,13 @@ private:
     std::condition_variable m_workerEnded;
     /// Set when the window is ending: the batch's boxes and completion actions are left out.
     std::atomic<bool> m_bClosing{false};
+    /// The box or countdown shown through RunModal, null when none (UI thread only).
+    wxDialog* m_openModal = nullptr;
+    /// The window was asked to end (Escape, a forced close; or destroyed) while that dialog was
+    /// open: it ends once the dialog's loop has returned.
+    bool m_bCancelAfterModal = false;
+    bool m_bDestroyAfterModal = false;
+    int m_nShutdownCountdown = 60;
 
     std::unique_ptr<wxImageList> m_headerImages;
     std::unique_ptr<wxHtmlHelpController> m_help;

@@ -6,10 +6,10 @@
 
 /// The options kept between runs in "option.ini", section "Options".
 struct SettingsValues {
-    std::string title;        // "Name" followed by "Ver" ("%s%s")
-    std::string outputDir;    // "DIR", or the application folder when empty
-    bool autoOpen = true;     // "AutoOpen", default 1
-    bool autoShutDown = true; // "AutoShutDown", default 1
+    std::string title;         // "Name" followed by "Ver" ("%s%s")
+    std::string outputDir;     // "DIR", or the default folder when empty or unusable
+    bool autoOpen = true;      // "AutoOpen", default 1
+    bool autoShutDown = false; // "AutoShutDown", default 0: a first batch never powers off
 };
 
 /// Reads and writes the settings file.
@@ -19,9 +19,14 @@ public:
 
     /// "Core": 1 when the value is 1 (the default), else 0.
     int ReadScriptOption() const;
-    /// "Name", "Ver", "DIR", "AutoOpen", "AutoShutDown"; `appFolder` stands in for an empty
-    /// "DIR". A "DIR" longer than 127 characters is read whole.
-    SettingsValues LoadSettings(const std::string& appFolder) const;
+    /// "Name", "Ver", "DIR", "AutoOpen", "AutoShutDown"; `defaultFolder` stands in for a "DIR"
+    /// that is empty or cannot name a folder (bytes that are not valid UTF-8 text). A "DIR" longer
+    /// than 127 characters is read whole; a usable one comes back byte for byte.
+    SettingsValues LoadSettings(const std::string& defaultFolder) const;
+
+    /// Whether a stored folder can be used as the output folder: some text, valid UTF-8 (the
+    /// window shows it and the file system gets it back as the same bytes).
+    static bool IsUsableFolder(const std::string& folder);
     /// Writes "AutoOpen", "AutoShutDown" and "DIR", in that order. Returns whether all three were
     /// written; the caller may ignore it (a file that cannot be written keeps its old values).
     bool SaveSettings(bool autoOpen, bool autoShutDown, const std::string& outputDir);

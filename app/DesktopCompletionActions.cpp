@@ -23,6 +23,24 @@ const char* const kPowerOffArguments[] = {
     "true",
 };
 
+// The session managers' own shutdown requests, without a dialog of their own (the window has
+// counted down already); each asks the running applications before the computer goes off.
+// A manager that is not running does not own its name, and the call fails at once.
+const std::vector<std::vector<std::string>> kSessionShutdowns = {
+    // GNOME, and the desktops built on its session manager
+    {"call", "--session", "--dest", "org.gnome.SessionManager", "--object-path",
+     "/org/gnome/SessionManager", "--method", "org.gnome.SessionManager.RequestShutdown"},
+    // KDE Plasma
+    {"call", "--session", "--dest", "org.kde.Shutdown", "--object-path", "/Shutdown", "--method",
+     "org.kde.Shutdown.logoutAndShutdown"},
+    // Xfce: "true" lets the applications save their state
+    {"call", "--session", "--dest", "org.xfce.SessionManager", "--object-path",
+     "/org/xfce/SessionManager", "--method", "org.xfce.Session.Manager.Shutdown", "true"},
+    // MATE
+    {"call", "--session", "--dest", "org.mate.SessionManager", "--object-path",
+     "/org/mate/SessionManager", "--method", "org.mate.SessionManager.RequestShutdown"},
+};
+
 } // namespace
 
 DesktopCompletionActions::DesktopCompletionActions(std::string busCallProgram,
@@ -34,6 +52,10 @@ std::vector<std::string> DesktopCompletionActions::PowerOffArguments() {
     return std::vector<std::string>(std::begin(kPowerOffArguments), std::end(kPowerOffArguments));
 }
 
+std::vector<std::vector<std::string>> DesktopCompletionActions::SessionShutdownArguments() {
+    return kSessionShutdowns;
+}
+
 bool DesktopCompletionActions::ShutdownComputer() {
     if (std::getenv("QEL_NO_POWEROFF") != nullptr) {
         return false;
@@ -42,7 +64,19 @@ bool DesktopCompletionActions::ShutdownComputer() {
     if (program.empty()) {
         return false;
     }
-    std::vector<std::string> argv = PowerOffArguments();
+    for (const std::vector<std::string>& request : kSessionShutdowns) {
+        // A session without this manager is the usual case, not worth a complaint.
+        if (CallBus(program, request, false)) {
+            return true;
+        }
+    }
+    return CallBus(program, PowerOffArguments(), true);
+}
+
+bool DesktopCompletionActions::CallBus(const std::string& program,
+                                       const std::vector<std::string>& arguments,
+                                       bool showErrors) const {
+    std::vector<std::string> argv = arguments;
     argv.insert(argv.begin(), program);
 
     // Its answer ("()") is of no interest; its complaints go where the program's own go.
@@ -53,7 +87,7 @@ bool DesktopCompletionActions::ShutdownComputer() {
     ChildProcess child;
     // A group of its own, so that a call that does not end is ended with anything it started.
     child.SetOwnProcessGroup(true);
-    const int err = child.Start(argv, -1, discard, STDERR_FILENO);
+    const int err = child.Start(argv, -1, discard, showErrors ? STDERR_FILENO : discard);
     CloseDescriptor(discard);
     if (err != 0) {
         return false;

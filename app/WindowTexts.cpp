@@ -18,6 +18,10 @@ namespace {
 const char* const kPatterns[] = {
     wxTRANSLATE("Encoding %ld percent complete.."),
     wxTRANSLATE("%s not exist!"),
+    wxTRANSLATE("Convert fail! Please send the trace file \"%s\" to %s as the help page "
+                "\"Reporting a problem\" explains.\nReason: %s"),
+    wxTRANSLATE("Convert fail! Please send the trace file \"%s\" to %s as the help page "
+                "\"Reporting a problem\" explains."),
     wxTRANSLATE("Convert fail! Please send the trace file \"%s\" to %s"),
     wxTRANSLATE("Vol:%d%%"),
 };
@@ -26,6 +30,8 @@ const char* const kPatterns[] = {
 [[maybe_unused]] const char* const kBatchTexts[] = {
     wxTRANSLATE("Encoding..."),
     wxTRANSLATE("Complete"),
+    wxTRANSLATE("Ready"),
+    wxTRANSLATE("Failed"),
     wxTRANSLATE("Error"),
     wxTRANSLATE("Sorry,this program encounter a error,Please restart it again!"),
     wxTRANSLATE("Encoding Finish!"),

@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 output=${1:-po/qel-audio-converter.pot}
 
 keywords=(
-    --keyword=_ --keyword=wxTRANSLATE
+    --keyword=_ --keyword=wxTRANSLATE --keyword=wxPLURAL:1,2
     # the main window's controls: button(id, caption, rect), new wxStaticText(parent, id,
     # caption), new wxCheckBox(parent, id, caption), InsertColumn(column, caption, ...)
     --keyword=button:2 --keyword=wxStaticText:3 --keyword=wxCheckBox:3 --keyword=InsertColumn:2

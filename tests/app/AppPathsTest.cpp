@@ -143,6 +143,88 @@ TEST(AppPaths, WritableIsFoundOutByWriting) {
     EXPECT_EQ(RunInChild([&] { return !AppPaths::FolderIsWritable(closed); }, true), 0);
 }
 
+TEST(AppPaths, AnInstalledCopyIsToldByItsLayout) {
+    const struct {
+        const char* folder;
+        bool installed;
+    } cases[] = {
+        {"/usr/lib/qel-audio-converter/", true},
+        {"/usr/local/lib/qel-audio-converter/", true},
+        {"/opt/q/lib/qel-audio-converter", true},
+        {"/opt/q/lib/qel-audio-converter//", true},
+        {"/home/u/qel/build/bin/", false},
+        {"/usr/lib/qel-audio-converter-old/", false},
+        {"/usr/lib/x-qel-audio-converter/", false},
+        {"/usr/libexec/qel-audio-converter/", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(AppPaths::IsInstalledFolder(c.folder), c.installed) << c.folder;
+    }
+
+    // An installed copy that the user can write (as the administrator can) still keeps nothing
+    // beside itself; a copy in a build folder does.
+    TestFolder folder;
+    ScopedEnvironment env;
+    env.Set("HOME", folder / "home");
+    env.Set("XDG_CONFIG_HOME", folder / "config");
+    env.Set("XDG_STATE_HOME", folder / "state");
+    env.Set("PATH", folder / "no-programs");
+    fs::create_directories(folder.Path() / "home");
+    fs::create_directories(folder.Path() / "usr/lib/qel-audio-converter");
+    fs::create_directories(folder.Path() / "build/bin");
+    const std::string installed = folder / "usr/lib/qel-audio-converter/";
+    ASSERT_TRUE(AppPaths::FolderIsWritable(installed));
+    const AppPaths system = AppPaths::ForFolder(installed);
+    EXPECT_EQ(system.appFolder, installed);
+    for (const std::string& file :
+         {system.settingsFile, system.traceFile, system.scriptFile, system.defaultOutputDir}) {
+        EXPECT_NE(file.compare(0, installed.size(), installed), 0) << file;
+    }
+    EXPECT_EQ(system.defaultOutputDir, (folder / "home") + "/");
+    EXPECT_TRUE(fs::is_empty(installed));
+
+    const std::string build = folder / "build/bin/";
+    const AppPaths beside = AppPaths::ForFolder(build);
+    EXPECT_EQ(beside.settingsFile, build + "option.ini");
+    EXPECT_EQ(beside.traceFile, build + "qel.dbg");
+    EXPECT_EQ(beside.defaultOutputDir, build);
+}
+
+TEST(AppPaths, TheOutputFolderOfAFirstStartIsOneTheUserCanWrite) {
+    TestFolder folder;
+    const std::string home = folder / "home";
+    const std::string music = folder / "home/Musik";
+    fs::create_directories(music);
+    const struct {
+        const char* what;
+        std::string helper; // the body of xdg-user-dir; empty: there is none
+        bool writable;
+        std::string output;
+    } cases[] = {
+        {"a writable application folder", "echo '" + music + "'", true, "/opt/qel/"},
+        {"the music folder the desktop names", "echo '" + music + "'", false, music + "/"},
+        {"named with a trailing separator", "echo '" + music + "/'", false, music + "/"},
+        {"a music folder that is not there", "echo '/nonexistent/Music'", false, home + "/"},
+        {"a relative answer", "echo 'Music'", false, home + "/"},
+        {"the helper fails", "exit 1", false, home + "/"},
+        {"no helper", "", false, home + "/"},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(folder.Path() / "bin");
+        fs::create_directories(folder.Path() / "bin");
+        if (!c.helper.empty()) {
+            folder.Script("bin/xdg-user-dir", "[ \"$1\" = MUSIC ] || exit 2\n" + c.helper + "\n");
+        }
+        ScopedEnvironment env;
+        env.Set("HOME", home);
+        env.Set("XDG_CONFIG_HOME", folder / "config");
+        env.Set("XDG_STATE_HOME", folder / "state");
+        env.Set("PATH", folder / "bin");
+        EXPECT_EQ(AppPaths::For("/opt/qel/", c.writable).defaultOutputDir, c.output) << c.what;
+    }
+}
+
 TEST(AppPaths, ThisProgramsFolderIsTheExecutablesFolder) {
     // The test program is built into a folder of its own build, which can be written.
     const AppPaths paths = AppPaths::ForThisProgram();

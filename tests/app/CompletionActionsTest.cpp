@@ -40,12 +40,18 @@ const std::vector<std::string> kPowerOff = {
     "--method",      "org.freedesktop.login1.Manager.PowerOff",
     "true"};
 
+// What a bus call to a name nobody owns answers.
+const std::string kNoSessionManager =
+    "case \"$2\" in --session) echo 'Error: GDBus.Error:org.freedesktop.DBus.Error."
+    "ServiceUnknown' >&2; exit 1;; esac\n";
+
 class CompletionActionsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         fs::create_directories(m_folder.Path() / "bin");
         m_env.Set("PATH", m_folder / "bin");
         m_env.Set("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + (m_folder / "no-bus"));
+        m_env.Set("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (m_folder / "no-session-bus"));
         m_env.Unset("QEL_NO_POWEROFF");
     }
 
@@ -67,7 +73,17 @@ protected:
         text >> pid;
         return pid;
     }
+    // A fake program that appends its arguments to a log, one call after the other, then does
+    // `rest`.
+    void LoggingFake(const std::string& name, const std::string& rest) {
+        const std::string log = m_folder / (name + ".log");
+        m_folder.Script("bin/" + name, "printf '%s\\n' \"$#\" \"$@\" >> '" + log + "'\n" + rest);
+    }
+    std::string Log(const std::string& name) const {
+        return fs::exists(m_folder.Path() / (name + ".log")) ? m_folder.Read(name + ".log") : "";
+    }
     void Forget(const std::string& name) {
+        fs::remove(m_folder.Path() / (name + ".log"));
         fs::remove(m_folder.Path() / (name + ".args"));
         fs::remove(m_folder.Path() / (name + ".args.pid"));
     }
@@ -75,6 +91,49 @@ protected:
     TestFolder m_folder;
     ScopedEnvironment m_env;
 };
+
+TEST_F(CompletionActionsTest, TheDesktopSessionIsAskedFirstTheLoginManagerOtherwise) {
+    const auto sessions = DesktopCompletionActions::SessionShutdownArguments();
+    ASSERT_FALSE(sessions.empty());
+    EXPECT_EQ(sessions[0],
+              (std::vector<std::string>{"call", "--session", "--dest", "org.gnome.SessionManager",
+                                        "--object-path", "/org/gnome/SessionManager", "--method",
+                                        "org.gnome.SessionManager.RequestShutdown"}));
+    for (const auto& request : sessions) {
+        ASSERT_GE(request.size(), 2u);
+        EXPECT_EQ(request[1], "--session") << "a session manager lives on the session bus";
+    }
+    // Which session manager answers: its index in the list, -1 for none.
+    for (int answering = -1; answering < static_cast<int>(sessions.size()); ++answering) {
+        Forget("gdbus");
+        std::string expected;
+        std::string script;
+        for (int i = 0; i < static_cast<int>(sessions.size()); ++i) {
+            if (answering >= 0 && i > answering) {
+                break;
+            }
+            expected += ArgumentLines(sessions[static_cast<size_t>(i)]);
+            const std::string& dest = sessions[static_cast<size_t>(i)][3];
+            script += std::string("[ \"$4\" = '") + dest + "' ] && exit " +
+                      (i == answering ? "0" : "1") + "\n";
+        }
+        if (answering < 0) {
+            expected += ArgumentLines(kPowerOff);
+        }
+        LoggingFake("gdbus", script + "exit 0\n");
+        EXPECT_TRUE(DesktopCompletionActions().ShutdownComputer()) << answering;
+        EXPECT_EQ(Log("gdbus"), expected) << answering;
+    }
+    // Neither a session manager nor the login manager: no power-off, and it says so.
+    Forget("gdbus");
+    LoggingFake("gdbus", "exit 1\n");
+    EXPECT_FALSE(DesktopCompletionActions().ShutdownComputer());
+    std::string everyone;
+    for (const auto& request : sessions) {
+        everyone += ArgumentLines(request);
+    }
+    EXPECT_EQ(Log("gdbus"), everyone + ArgumentLines(kPowerOff));
+}
 
 TEST_F(CompletionActionsTest, PowerOffIsAPoliteRequestToTheLoginManager) {
     EXPECT_EQ(DesktopCompletionActions::PowerOffArguments(), kPowerOff);
@@ -92,7 +151,7 @@ TEST_F(CompletionActionsTest, PowerOffIsAPoliteRequestToTheLoginManager) {
     };
     for (const auto& c : cases) {
         Forget("gdbus");
-        Fake("gdbus", c.rest);
+        Fake("gdbus", kNoSessionManager + c.rest);
         DesktopCompletionActions actions =
             c.usePath ? DesktopCompletionActions() : DesktopCompletionActions(fakePath, "xdg-open");
         EXPECT_EQ(actions.ShutdownComputer(), c.result) << c.what;
@@ -125,7 +184,8 @@ TEST_F(CompletionActionsTest, APowerOffProgramThatCannotStart) {
 
 TEST_F(CompletionActionsTest, ACallThatDoesNotAnswerIsEndedWithinItsBound) {
     // The call starts a child of its own and waits for it, as a bus call waiting for a reply.
-    Fake("gdbus", "/bin/sleep 60 &\necho $! > '" + (m_folder / "sleeper.pid") + "'\nwait");
+    Fake("gdbus", kNoSessionManager + "/bin/sleep 60 &\necho $! > '" + (m_folder / "sleeper.pid") +
+                      "'\nwait");
     const int bound = 500;
     DesktopCompletionActions actions("gdbus", "xdg-open", bound);
     const auto start = Clock::now();

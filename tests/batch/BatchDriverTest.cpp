@@ -3,6 +3,7 @@
 #include "CompletionActions.h"
 #include "EncoderSetup.h"
 #include "EngineTestSupport.h"
+#include "FailureReasonOutlet.h"
 #include "MediaProbe.h"
 #include "OutputClaim.h"
 
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -71,6 +73,14 @@ public:
     }
     bool ShutdownChecked() override { return shutdown; }
     bool OpenFolderChecked() override { return openFolder; }
+    bool RowTicked(int row) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        return unticked.count(row) == 0;
+    }
+    void ShowRowStatus(int row, const std::string& status) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        progress.push_back({row, -1, "", status});
+    }
 
     /// The last status a row was given.
     std::string Status(int row) {
@@ -92,6 +102,7 @@ public:
     BatchOptions options;
     std::vector<std::vector<std::string>> cells;
     std::function<void(int row)> onSelect;
+    std::set<int> unticked;
     int begins = 0;
     std::vector<int> selected;
     std::vector<Progress> progress;
@@ -460,7 +471,7 @@ TEST_F(BatchDriverTest, MissingSourceStopsTheBatchAndStaysNotDone) {
     EXPECT_TRUE(m_actions.opened.empty());
 }
 
-TEST_F(BatchDriverTest, FailedConversionMarksTheRowDoneAndTheNextBatchGoesOn) {
+TEST_F(BatchDriverTest, AFailedRowSaysSoAndIsConvertedAgainByTheNextBatch) {
     Add(Media("short.wav", 5));
     Add(Media("next.wav", 1));
     // A clip past the end leaves the encoder nothing to convert.
@@ -468,13 +479,89 @@ TEST_F(BatchDriverTest, FailedConversionMarksTheRowDoneAndTheNextBatchGoesOn) {
     m_host.cells[0][4] = "00:00:32";
     EXPECT_EQ(0, Run());
     EXPECT_EQ((std::vector<Message>{kFailure}), m_host.messages);
-    EXPECT_EQ(1, m_slots[0].bDone);
-    EXPECT_NE("Complete", m_host.Status(0));
+    EXPECT_EQ(0, m_slots[0].bDone) << "not done: the next batch tries it again";
+    EXPECT_EQ("Failed", m_host.Status(0));
     EXPECT_FALSE(FileExists(Out("next.mp3")));
+    EXPECT_TRUE(m_actions.opened.empty());
 
+    // The user mends the clip; the next batch converts the failed row, then the next one.
+    m_host.cells[0][3] = "00:00:01";
+    m_host.cells[0][4] = "00:00:03";
     EXPECT_EQ(1, Run());
+    EXPECT_NEAR(2.0, MediaLength(Out("short.mp3")), 0.1);
     EXPECT_TRUE(FileExists(Out("next.mp3")));
+    EXPECT_EQ("Complete", m_host.Status(0));
     EXPECT_EQ(kFinished, m_host.messages.back());
+}
+
+TEST_F(BatchDriverTest, TheFailureMessageGivesTheReason) {
+    FailureReasonOutlet reasons(m_outlets.Outlets().trace);
+    CEncoderCntl engine({reasons, m_outlets.Outlets().eventLog});
+    CBatchDriver driver(
+        engine, m_host, m_actions,
+        {m_app.File("qel.avs"), "/trace/qel.dbg", "support@example.org", {}, &reasons});
+    EncoderSetup setup{};
+    setup.pfnProgress = CBatchDriver::OnProgress;
+    setup.pUser = &driver;
+    std::snprintf(setup.szAppDir, sizeof setup.szAppDir, "%s", m_app.Path().c_str());
+    ASSERT_EQ(1, engine.bCreate(&setup));
+    Add(Media("tone.wav", 1));
+    // An output folder that is a file: the encoder cannot write there.
+    WriteFile(m_dir.File("plain"), "a file\n");
+    m_host.options.outputDir = m_dir.File("plain") + "/";
+    EXPECT_EQ(0, driver.RunBatch(m_slots, m_rows));
+    ASSERT_EQ(1u, m_host.messages.size());
+    const std::string fixed =
+        "Convert fail! Please send the trace file \"/trace/qel.dbg\" to support@example.org\n"
+        "Reason: ";
+    const std::string& text = m_host.messages[0].text;
+    ASSERT_EQ(fixed, text.substr(0, fixed.size()));
+    EXPECT_GT(text.size(), fixed.size());
+    EXPECT_EQ(std::string::npos, text.find('\n', fixed.size())) << text;
+    engine.bRelease();
+}
+
+TEST(FailureReasonOutlet, TheLineThatSaysWhy) {
+    struct Sink : TraceOutlet {
+        int TraceWrite(const char* text) override {
+            written += text;
+            return 0;
+        }
+        std::string written;
+    };
+    const struct {
+        const char* what;
+        std::vector<std::string> traced; // after the start of a conversion
+        const char* reason;
+    } cases[] = {
+        {"nothing said", {"acm.exe -i \"error.wav\"\r\n", "size= 1kB time=00:00:01\n"}, ""},
+        {"the engine's refusal",
+         {"Not converted: the target code 3 names no output format\n"},
+         "the target code 3 names no output format"},
+        {"the encoder's last error line",
+         {"acm.exe -i a.wav\r\n", "Error opening input\n", "x.mp3: Permission denied error\n",
+          "size= 1kB\n"},
+         "x.mp3: Permission denied error"},
+        {"else the engine's failure line",
+         {"acm.exe -i a.wav\r\n", "Conversion failed: exit code 1\n"},
+         "exit code 1"},
+        {"an error line before the failure line wins",
+         {"acm.exe\r\n", "Cannot open output\n", "Conversion failed: exit code 1\n"},
+         "Cannot open output"},
+    };
+    for (const auto& c : cases) {
+        Sink sink;
+        FailureReasonOutlet reasons(sink);
+        reasons.TraceWrite("Error of an earlier conversion\n");
+        reasons.BeginConversion();
+        std::string all = "Error of an earlier conversion\n";
+        for (const std::string& text : c.traced) {
+            EXPECT_EQ(0, reasons.TraceWrite(text.c_str()));
+            all += text;
+        }
+        EXPECT_EQ(c.reason, reasons.Reason()) << c.what;
+        EXPECT_EQ(all, sink.written) << c.what << ": everything reaches the trace unchanged";
+    }
 }
 
 TEST_F(BatchDriverTest, OptionsAreReadForEachRow) {
@@ -517,13 +604,19 @@ TEST_F(BatchDriverTest, StoppedRowIsConvertedAgainByTheNextBatch) {
         }
         EXPECT_TRUE(m_driver.Stop());
     });
+    // With both boxes ticked: a stop is no finish, whatever the boxes say.
+    m_host.shutdown = true;
+    m_host.openFolder = true;
     EXPECT_EQ(1, Run());
     stopper.join();
     EXPECT_FALSE(m_driver.Encoding());
     EXPECT_EQ(0, m_slots[0].bDone);
     EXPECT_FALSE(FileExists(Out("long.mp3")));
-    EXPECT_NE("Complete", m_host.Status(0));
-    EXPECT_EQ((std::vector<Message>{kFinished}), m_host.messages);
+    EXPECT_EQ("Ready", m_host.Status(0)) << "the stopped row is ready again";
+    EXPECT_TRUE(m_host.messages.empty()) << m_host.messages.front().text;
+    EXPECT_EQ(0, m_actions.shutdowns) << "never a power-off after Stop";
+    EXPECT_TRUE(m_actions.opened.empty());
+    m_host.shutdown = false;
 
     m_host.cells[0][4] = "00:00:02";
     EXPECT_EQ(1, Run());
@@ -539,11 +632,21 @@ TEST_F(BatchDriverTest, StopBetweenTwoRowsStartsNoFurtherRow) {
             EXPECT_TRUE(m_driver.Stop());
         }
     };
+    m_host.shutdown = true;
     EXPECT_EQ(1, Run());
     EXPECT_EQ(1, m_slots[0].bDone);
     EXPECT_EQ(0, m_slots[1].bDone);
     EXPECT_FALSE(FileExists(Out("two.mp3")));
     EXPECT_FALSE(m_driver.Stop()); // nothing runs any more
+    EXPECT_TRUE(m_host.messages.empty());
+    EXPECT_EQ(0, m_actions.shutdowns);
+
+    // The next batch is not stopped by the one before: it converts the rest and finishes.
+    m_host.onSelect = nullptr;
+    m_host.shutdown = false;
+    EXPECT_EQ(1, Run());
+    EXPECT_TRUE(FileExists(Out("two.mp3")));
+    EXPECT_EQ((std::vector<Message>{kFinished}), m_host.messages);
 }
 
 TEST_F(BatchDriverTest, AnEarlierFileDoesNotPassForOneThisRunDidNotWrite) {
@@ -557,7 +660,27 @@ TEST_F(BatchDriverTest, AnEarlierFileDoesNotPassForOneThisRunDidNotWrite) {
     ScopedEnv script("FAKE_ENCODER_SCRIPT", m_app.File("script"));
     EXPECT_EQ(0, Run());
     EXPECT_EQ((std::vector<Message>{kFailure}), m_host.messages);
-    EXPECT_EQ(1, m_slots[0].bDone);
+    EXPECT_EQ(0, m_slots[0].bDone);
+    EXPECT_EQ("Failed", m_host.Status(0));
+}
+
+TEST_F(BatchDriverTest, UntickedRowsAreLeftOut) {
+    Add(Media("one.wav", 1));
+    Add(Media("two.wav", 1));
+    Add(Media("three.wav", 1));
+    m_host.unticked = {1};
+    EXPECT_EQ(1, Run());
+    EXPECT_TRUE(FileExists(Out("one.mp3")));
+    EXPECT_FALSE(FileExists(Out("two.mp3")));
+    EXPECT_TRUE(FileExists(Out("three.mp3")));
+    EXPECT_EQ((std::vector<int>{0, 2}), m_host.selected);
+    EXPECT_EQ(0, m_slots[1].bDone);
+    EXPECT_EQ("Ready", m_host.Status(1));
+    EXPECT_EQ((std::vector<Message>{kFinished}), m_host.messages);
+    // Ticked again, it is converted next time.
+    m_host.unticked.clear();
+    EXPECT_EQ(1, Run());
+    EXPECT_TRUE(FileExists(Out("two.mp3")));
 }
 
 TEST_F(BatchDriverTest, CompletionActionsFollowTheBoxes) {

@@ -9,6 +9,7 @@
 #include "CFileDropTarget.h"
 #include "CLinkLabel.h"
 #include "CRangeSlider.h"
+#include "CShutdownCountdownDlg.h"
 #include "EngineTestSupport.h"
 #include "FileFilter.h"
 #include "MediaProbe.h"
@@ -26,12 +27,16 @@
 #include <wx/slider.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 #include <wx/weakref.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <string>
 
 using namespace ResourceIds;
@@ -44,11 +49,6 @@ template <typename T> T& Control(wxWindow& dialog, int id) {
     T* control = dynamic_cast<T*>(dialog.FindWindow(id));
     EXPECT_NE(nullptr, control) << id;
     return *control;
-}
-
-wxString TimeText(double seconds) {
-    const int s = static_cast<int>(seconds);
-    return wxString::Format("%02d:%02d:%02d", s / 3600, (s % 3600) / 60, s % 60);
 }
 
 class ConverterWindowTest : public ::testing::Test {
@@ -167,6 +167,7 @@ TEST_F(ConverterWindowTest, StartsWithTheTemplateLayoutAndTheDefaults) {
 TEST_F(ConverterWindowTest, AddedFilesGetRowsInTheirOrderWithTheirLengths) {
     const std::vector<std::string> files = {ToneFile("one.wav", 1), ToneFile("three.wav", 3),
                                             ToneFile("two.wav", 2)};
+    const char* const lengths[] = {"00:00:01", "00:00:03", "00:00:02"};
     Add(files);
     EXPECT_EQ(1, Dlg().fileDialogs);
     EXPECT_TRUE(Dlg().boxes.empty()) << Dlg().boxes.front().text;
@@ -177,9 +178,9 @@ TEST_F(ConverterWindowTest, AddedFilesGetRowsInTheirOrderWithTheirLengths) {
         EXPECT_EQ(0, slot.bDone);
         EXPECT_EQ(1, List().GetCheckbox(row, 0));
         EXPECT_EQ(" " + files[row], List().GetItemText(row, 1));
-        EXPECT_EQ(TimeText(slot.request.dDuration), List().GetItemText(row, 2));
+        EXPECT_EQ(lengths[row], List().GetItemText(row, 2)) << "the true length";
         EXPECT_EQ("00:00:00", List().GetItemText(row, 3));
-        EXPECT_EQ(TimeText(slot.request.dDuration), List().GetItemText(row, 4));
+        EXPECT_EQ(lengths[row], List().GetItemText(row, 4));
         EXPECT_EQ("Ready", List().GetItemText(row, 5));
     }
     EXPECT_LT(Dlg().Slot(0).request.dDuration, Dlg().Slot(2).request.dDuration);
@@ -239,24 +240,34 @@ TEST_F(ConverterWindowTest, TheThirtyFirstFileIsRefusedOnce) {
     EXPECT_EQ(wxOK | wxICON_NONE, Dlg().boxes[0].style);
 }
 
-TEST_F(ConverterWindowTest, AFileThatCannotBeProbedEmptiesTheList) {
-    const std::string text = m_dir.File("notes.txt");
-    WriteFile(text, "not a media file\n");
-    Add({ToneFile("one.wav", 1), ToneFile("two.wav", 2)});
-    ASSERT_EQ(2, List().GetItemCount());
-    Add({ToneFile("three.wav", 3), text, ToneFile("one.wav", 1)});
-    EXPECT_EQ(0, List().GetItemCount()) << "the rows that were there before go too";
-    ASSERT_EQ(1u, Dlg().boxes.size());
+TEST_F(ConverterWindowTest, AFileThatCannotBeProbedIsRefusedAloneAndNamed) {
+    // A text file with a sound file's name, among good files.
+    const std::string fake = m_dir.File("fake.mp3");
+    WriteFile(fake, "not a media file\n");
+    const std::string notes = m_dir.File("notes.txt");
+    WriteFile(notes, "nor this\n");
+    Add({ToneFile("one.wav", 1), ToneFile("two.wav", 2), ToneFile("three.wav", 3)});
+    ASSERT_EQ(3, List().GetItemCount());
+    List().SetItemText(1, 3, "00:00:01"); // a clip chosen for a row stays
+    Add({fake, ToneFile("ten.wav", 10), notes});
+    ASSERT_EQ(4, List().GetItemCount()) << "the rows that were there stay, the good file is added";
+    EXPECT_EQ("00:00:01", List().GetItemText(1, 3));
+    EXPECT_EQ(ToneFile("ten.wav", 10), Dlg().Slot(3).request.szSourceFile);
+    EXPECT_EQ(" " + ToneFile("ten.wav", 10), List().GetItemText(3, 1));
+    EXPECT_EQ("00:00:10", List().GetItemText(3, 2));
+    ASSERT_EQ(1u, Dlg().boxes.size()) << "one warning names every refused file";
     EXPECT_EQ("This file include unsupport codec,Please report it to "
-              "support@qel-audio.example.org.",
-              Dlg().boxes[0].text);
+              "support@qel-audio.example.org.\n\n" +
+                  fake + "\n" + notes,
+              Dlg().BoxTexts()[0]);
     EXPECT_EQ("Warning", Dlg().boxes[0].caption);
+    EXPECT_EQ(0, Dlg().Slot(4).request.szSourceFile[0]) << "no slot keeps a refused file";
 
-    // A row added afterwards starts in slot 0, fresh.
+    // The list goes on as before.
     Add({ToneFile("two.wav", 2)});
-    ASSERT_EQ(1, List().GetItemCount());
-    EXPECT_EQ(ToneFile("two.wav", 2), Dlg().Slot(0).request.szSourceFile);
-    EXPECT_EQ(0, Dlg().Slot(0).bDone);
+    ASSERT_EQ(5, List().GetItemCount());
+    EXPECT_EQ(ToneFile("two.wav", 2), Dlg().Slot(4).request.szSourceFile);
+    EXPECT_EQ(0, Dlg().Slot(4).bDone);
 }
 
 // ---- removing ----
@@ -277,7 +288,7 @@ TEST_F(ConverterWindowTest, RemoveMovesTheLaterRowsAndSlotsUpAndSelectsRowZero) 
     EXPECT_EQ(files[4], Dlg().Slot(3).request.szSourceFile);
     EXPECT_EQ(" " + files[3], List().GetItemText(2, 1));
     EXPECT_EQ("00:00:01", List().GetItemText(2, 3));
-    EXPECT_EQ(TimeText(Dlg().Slot(2).request.dDuration), List().GetItemText(2, 2));
+    EXPECT_EQ("00:00:04", List().GetItemText(2, 2));
     EXPECT_EQ(0, List().GetSelectedItem());
     EXPECT_TRUE(Dlg().boxes.empty());
 
@@ -327,7 +338,7 @@ TEST_F(ConverterWindowTest, TheContextMenuOffersTheListCommands) {
     EXPECT_EQ(1, Dlg().splitDialogs);
     EXPECT_EQ(1, List().GetItemCount());
     EXPECT_EQ("00:00:00", List().GetItemText(0, 3));
-    EXPECT_EQ("00:00:03", List().GetItemText(0, 4));
+    EXPECT_EQ("00:00:02", List().GetItemText(0, 4)) << "the true length of two.wav";
 }
 
 TEST_F(ConverterWindowTest, SplitNeedsASelectedRow) {
@@ -352,7 +363,7 @@ TEST_F(ConverterWindowTest, ASplitClipIsWhatEncodeConverts) {
     Add({ToneFile("ten.wav", 10), ToneFile("other.wav", 2)});
     List().SelectItem(0);
     Dlg().onSplit = [](CSplitDlg& dialog) {
-        EXPECT_EQ(11, dialog.m_nDuration) << "the probed length, cut to whole seconds";
+        EXPECT_EQ(10, dialog.m_nDuration) << "the true length: no second past the end";
         EXPECT_EQ(ToneFile("ten.wav", 10), dialog.m_szSource);
         dialog.OnInitDialog();
         // The user drags the thumbs: the slider moves and tells the dialog.
@@ -579,11 +590,20 @@ std::string TargetName(const ::testing::TestParamInfo<int>& info) {
 
 INSTANTIATE_TEST_SUITE_P(EveryTarget, EndToEndTest, ::testing::Values(0, 1, 2, 3), TargetName);
 
-TEST_F(ConverterWindowTest, TheShutdownBoxRunsOnlyTheShutdown) {
+TEST_F(ConverterWindowTest, TheShutdownBoxRunsOnlyTheShutdownAfterTheCountdown) {
     Control<wxCheckBox>(Dlg(), IDC_SHUTDOWN).SetValue(true);
+    Dlg().SetShutdownCountdown(1);
     Add({ToneFile("one.wav", 1)});
+    int countdowns = 0;
+    ModalWatcher watcher([&](wxDialog& dialog) {
+        auto* countdown = dynamic_cast<CShutdownCountdownDlg*>(&dialog);
+        ASSERT_NE(nullptr, countdown);
+        ++countdowns;
+        EXPECT_EQ(0, m_actions.Shutdowns()) << "nothing before the countdown has run out";
+    });
     ClickButton(Dlg(), IDC_ENCODE);
     ASSERT_TRUE(WaitForBatchEnd());
+    EXPECT_EQ(1, countdowns);
     EXPECT_EQ(1, m_actions.Shutdowns());
     EXPECT_TRUE(Dlg().boxes.empty()) << Dlg().boxes.front().text;
     EXPECT_TRUE(m_actions.OpenedFolders().empty());
@@ -605,7 +625,7 @@ TEST_F(ConverterWindowTest, TheContextMenuIsRefusedWhileABatchRunsAndStopEndsIt)
     EXPECT_FALSE(Enabled(IDC_STOP));
     ASSERT_TRUE(WaitForBatchEnd());
     EXPECT_EQ(0, Dlg().Slot(0).bDone) << "a stopped row is converted again next time";
-    EXPECT_NE("Complete", List().GetItemText(0, 5));
+    EXPECT_EQ("Ready", List().GetItemText(0, 5));
     RightClick(List(), wxPoint(4, List().GetClientSize().y - 4));
     EXPECT_EQ(1u, Dlg().menusShown.size());
 }
@@ -618,25 +638,21 @@ TEST_F(ConverterWindowTest, EncodeRightAfterStopWaitsForTheStoppedBatch) {
     // thread for that, which is here): its worker is still there.
     ASSERT_TRUE(Dlg().IsWorkerRunning());
     ASSERT_TRUE(Enabled(IDC_ENCODE));
-    bool insideEncode = false;
-    int finishedInsideEncode = 0;
-    Dlg().onBox = [&](const RecordedBox& box) {
-        if (box.text == "Encoding Finish!" && insideEncode) {
-            ++finishedInsideEncode;
-        }
-    };
-    insideEncode = true;
+    ASSERT_EQ("Encoding...", List().GetItemText(0, 5));
     ClickButton(Dlg(), IDC_ENCODE);
-    insideEncode = false;
-    EXPECT_EQ(1, finishedInsideEncode) << "Encode waited for the stopped batch to end";
+    // The first batch's end wrote "Ready" back into the stopped row; the new batch has not
+    // reached the UI thread yet.
+    EXPECT_EQ("Ready", List().GetItemText(0, 5)) << "Encode waited for the stopped batch to end";
     EXPECT_TRUE(Dlg().IsWorkerRunning()) << "then the new batch started";
     EXPECT_FALSE(Enabled(IDC_ENCODE));
-    // Stop counts once the batch has begun (the row's status still shows the first batch).
+    // Stop counts once the batch has begun.
     ASSERT_TRUE(WaitFor([this] { return Dlg().IsEncoding(); }));
+    ASSERT_TRUE(WaitFor([this] { return List().GetItemText(0, 5) == "Encoding..."; }));
     ClickButton(Dlg(), IDC_STOP);
     ASSERT_TRUE(WaitForBatchEnd());
     EXPECT_EQ(0, Dlg().Slot(0).bDone);
-    EXPECT_EQ(2u, Dlg().boxes.size()) << "one end for each batch";
+    EXPECT_TRUE(Dlg().boxes.empty()) << "a stopped batch shows no end";
+    EXPECT_TRUE(m_actions.OpenedFolders().empty());
 }
 
 TEST_F(ConverterWindowTest, EscapeDuringABatchStopsItAndEndsWithoutActions) {
@@ -662,14 +678,28 @@ TEST_F(ConverterWindowTest, AFailedConversionNamesTheTraceFile) {
     ClickButton(Dlg(), IDC_ENCODE);
     ASSERT_TRUE(WaitForBatchEnd());
     ASSERT_EQ(1u, Dlg().boxes.size());
-    EXPECT_EQ("Convert fail! Please send the trace file \"" + TracePath() +
-                  "\" to support@qel-audio.example.org",
-              Dlg().boxes[0].text);
+    const std::string text = Dlg().BoxTexts()[0];
+    const std::string fixed = "Convert fail! Please send the trace file \"" + TracePath() +
+                              "\" to support@qel-audio.example.org as the help page "
+                              "\"Reporting a problem\" explains.\nReason: ";
+    ASSERT_EQ(fixed, text.substr(0, fixed.size()));
+    const std::string reason = text.substr(fixed.size());
+    EXPECT_FALSE(reason.empty()) << "the reason follows the fixed text";
+    EXPECT_EQ(std::string::npos, reason.find('\n')) << "in one line: " << reason;
+    EXPECT_NE(std::string::npos, ReadFile(TracePath()).find(reason))
+        << "the reason is a line of the trace: " << reason;
     EXPECT_EQ("Error", Dlg().boxes[0].caption);
     EXPECT_EQ(wxOK | wxICON_ERROR, Dlg().boxes[0].style);
-    EXPECT_EQ(1, Dlg().Slot(0).bDone);
+    EXPECT_EQ(0, Dlg().Slot(0).bDone) << "a failed row is converted again next time";
+    EXPECT_EQ("Failed", List().GetItemText(0, 5));
     EXPECT_EQ(0, Dlg().Slot(1).bDone) << "the batch ended at the failed row";
+    EXPECT_EQ("Ready", List().GetItemText(1, 5));
     EXPECT_TRUE(m_actions.OpenedFolders().empty());
+
+    // The help book has the page the message names.
+    const std::string page = ReadFile(BinFolder() + "help/report.html");
+    EXPECT_NE(std::string::npos, page.find("<title>Reporting a problem</title>"));
+    EXPECT_NE(std::string::npos, page.find(CConverterDlg::kSupportEmail));
 }
 
 // ---- About, Help ----
@@ -781,6 +811,317 @@ TEST(FileFilterTest, TheAddFilterIsKeptAsWrittenAndReadWithoutBlanks) {
               "(*.ogg)|*.ogg",
               ToolkitWildcard(kAddFileFilter));
     EXPECT_EQ("A|*.a;*.b", ToolkitWildcard("A| *.a ; *.b |"));
+}
+
+// ---- the window as a user meets it: real pointer and keys ----
+
+class UserWindowTest : public ConverterWindowTest {
+protected:
+    void SetUp() override {
+        ConverterWindowTest::SetUp();
+        Dlg().Raise();
+        ASSERT_TRUE(WaitFor([this] { return Dlg().IsShownOnScreen(); }));
+        Settle(200);
+    }
+    wxWindow& Button(int id) { return *Dlg().FindWindow(id); }
+    /// Clicks the tab of a caption where the tab strip shows it.
+    void ClickTab(int tab) {
+        for (int x = 2; x < Tabs().GetClientSize().x; x += 2) {
+            if (Tabs().HitTest(wxPoint(x, 8)) == tab) {
+                m_user.Click(Tabs(), wxPoint(x + 6, 8));
+                return;
+            }
+        }
+        ADD_FAILURE() << "no tab " << tab << " on the strip";
+    }
+    /// Drags the volume slider's knob from where it is to a point of its trough.
+    void DragVolumeTo(double fraction) {
+        const wxSize size = Volume().GetClientSize();
+        const double at = static_cast<double>(Volume().GetValue()) / Volume().GetMax();
+        const int margin = 10; // the knob's half width, about
+        const auto x = [&](double f) {
+            return margin + static_cast<int>(f * (size.x - 2 * margin));
+        };
+        m_user.Drag(Volume(), wxPoint(x(at), size.y / 2), wxPoint(x(fraction), size.y / 2));
+    }
+    /// Saves what the display shows of the window once it has been drawn.
+    void SavePicture(const char* name) {
+        Dlg().Raise();
+        // Drawn when two pictures in a row, a moment apart, are the same.
+        wxImage last;
+        const wxImage picture = WaitForPicture(Dlg(), [&last](const wxImage& shown) {
+            const bool same = last.IsOk() && last.GetSize() == shown.GetSize() &&
+                              std::equal(shown.GetData(),
+                                         shown.GetData() + shown.GetWidth() * shown.GetHeight() * 3,
+                                         last.GetData());
+            last = shown.Copy();
+            Settle(100);
+            return same;
+        });
+        ASSERT_TRUE(picture.IsOk());
+        EXPECT_TRUE(
+            picture.SaveFile(std::string(QEL_WINDOW_PICTURES "/") + name, wxBITMAP_TYPE_PNG));
+    }
+
+    UserInput m_user;
+};
+
+TEST_F(UserWindowTest, TheOptionControlsTakeThePointerOnEveryTab) {
+    // On the first tab the knob follows the pointer.
+    DragVolumeTo(1.0);
+    ASSERT_EQ(768, Volume().GetValue()) << "the pointer reaches the slider";
+    for (int tab : {1, 3, 0}) {
+        ClickTab(tab);
+        ASSERT_EQ(tab, Tabs().GetSelection()) << "the click reached the tab strip";
+        const int before = Volume().GetValue();
+        DragVolumeTo(before > 384 ? 0.0 : 1.0);
+        EXPECT_NE(before, Volume().GetValue()) << "the slider follows the pointer on tab " << tab;
+    }
+    // The lists take the pointer too: a click opens the bit-rate list, Escape closes it.
+    ClickTab(2);
+    m_user.Click(BitRates());
+    m_user.Key(WXK_DOWN);
+    m_user.Key(WXK_RETURN);
+    EXPECT_EQ("160", BitRates().GetStringSelection()) << "the click opened the list";
+}
+
+TEST_F(UserWindowTest, StopEndsTheBatchWithoutAnyEndOfBatchAction) {
+    Control<wxCheckBox>(Dlg(), IDC_SHUTDOWN).SetValue(true);
+    Dlg().SetShutdownCountdown(1);
+    Add({ToneFile("long.wav", 240), ToneFile("one.wav", 1)});
+    m_user.Click(Button(IDC_ENCODE));
+    ASSERT_TRUE(WaitFor([this] { return List().GetItemText(0, 5) == "Encoding..."; }));
+    m_user.Click(Button(IDC_STOP));
+    EXPECT_TRUE(Enabled(IDC_ENCODE)) << "the click reached Stop";
+    ASSERT_TRUE(WaitForBatchEnd());
+    EXPECT_TRUE(Dlg().boxes.empty()) << Dlg().boxes.front().text << ": a stop is no finish";
+    EXPECT_EQ(0, m_actions.Shutdowns()) << "never a power-off after Stop";
+    EXPECT_TRUE(m_actions.OpenedFolders().empty());
+    EXPECT_EQ("Ready", List().GetItemText(0, 5)) << "the stopped row is ready again";
+    EXPECT_EQ("Ready", List().GetItemText(1, 5));
+    EXPECT_EQ(0, Dlg().Slot(0).bDone);
+    EXPECT_FALSE(fs::exists(m_out + "one.mp3"));
+    SavePicture("main-window-after-stop.png");
+}
+
+TEST_F(UserWindowTest, AFailedRowShowsItAndIsConvertedAgainOnceTheCauseIsGone) {
+    WriteFile(m_dir.File("plain"), "a file, not a folder\n");
+    Dlg().folderToChoose = m_dir.File("plain");
+    m_user.Click(Button(IDC_BROWSE));
+    Add({ToneFile("one.wav", 1), ToneFile("two.wav", 2)});
+    m_user.Click(Button(IDC_ENCODE));
+    ASSERT_TRUE(WaitForBatchEnd());
+    ASSERT_EQ(1u, Dlg().boxes.size());
+    EXPECT_EQ(0u, Dlg().BoxTexts()[0].find("Convert fail!"));
+    EXPECT_EQ("Failed", List().GetItemText(0, 5));
+    SavePicture("main-window-after-failure.png");
+
+    // The user chooses a folder that can be written and encodes again: the failed row is
+    // converted, then the next one.
+    Dlg().folderToChoose = m_out;
+    m_user.Click(Button(IDC_BROWSE));
+    m_user.Click(Button(IDC_ENCODE));
+    ASSERT_TRUE(WaitForBatchEnd());
+    EXPECT_EQ("Complete", List().GetItemText(0, 5));
+    EXPECT_EQ("Complete", List().GetItemText(1, 5));
+    EXPECT_TRUE(fs::exists(m_out + "one.mp3"));
+    EXPECT_TRUE(fs::exists(m_out + "two.mp3"));
+    EXPECT_EQ("Encoding Finish!", Dlg().BoxTexts().back());
+}
+
+TEST_F(UserWindowTest, EscapeStopsAndLeavesWhateverHasTheFocus) {
+    // After a click on Encode the focus is on a button that the batch disables.
+    Control<wxCheckBox>(Dlg(), IDC_SHUTDOWN).SetValue(true);
+    Add({ToneFile("long.wav", 240), ToneFile("one.wav", 1)});
+    m_user.Click(Button(IDC_ENCODE));
+    ASSERT_TRUE(WaitFor([this] { return List().GetItemText(0, 5) == "Encoding..."; }));
+    m_user.Key(WXK_ESCAPE);
+    ASSERT_TRUE(WaitFor([this] { return !m_dlg; }, 20000)) << "Escape reached the window";
+    EXPECT_TRUE(NoChildrenLeft()) << "the encoder ended with the window";
+    EXPECT_EQ(0, m_actions.Shutdowns());
+    EXPECT_EQ(m_settingsText, ReadFile(m_paths.settingsFile));
+}
+
+TEST_F(UserWindowTest, EscapeAfterAClickOnStop) {
+    Add({ToneFile("long.wav", 240)});
+    m_user.Click(Button(IDC_ENCODE));
+    ASSERT_TRUE(WaitFor([this] { return List().GetItemText(0, 5) == "Encoding..."; }));
+    m_user.Click(Button(IDC_STOP));
+    ASSERT_TRUE(WaitForBatchEnd());
+    m_user.Key(WXK_ESCAPE);
+    EXPECT_TRUE(WaitFor([this] { return !m_dlg; }, 20000)) << "Escape reached the window";
+}
+
+TEST_F(UserWindowTest, UntickedRowsAreLeftOut) {
+    Add({ToneFile("one.wav", 1), ToneFile("two.wav", 2), ToneFile("three.wav", 3)});
+    // The user unticks the middle row with a click on its box.
+    wxRect box;
+    ASSERT_TRUE(List().GetCellRect(1, 0, box));
+    m_user.Click(List(), wxPoint(box.x + box.width / 2, box.y + box.height / 2));
+    ASSERT_EQ(0, List().GetCheckbox(1, 0)) << "the click reached the box";
+    m_user.Click(Button(IDC_ENCODE));
+    ASSERT_TRUE(WaitForBatchEnd());
+    EXPECT_TRUE(fs::exists(m_out + "one.mp3"));
+    EXPECT_FALSE(fs::exists(m_out + "two.mp3")) << "an unticked row is not converted";
+    EXPECT_TRUE(fs::exists(m_out + "three.mp3"));
+    EXPECT_EQ("Ready", List().GetItemText(1, 5));
+    EXPECT_EQ(0, Dlg().Slot(1).bDone);
+    EXPECT_EQ(std::vector<std::string>{"Encoding Finish!"}, Dlg().BoxTexts());
+
+    // Ticked again, it is converted by the next Encode, alone.
+    m_user.Click(List(), wxPoint(box.x + box.width / 2, box.y + box.height / 2));
+    ASSERT_EQ(1, List().GetCheckbox(1, 0));
+    m_user.Click(Button(IDC_ENCODE));
+    ASSERT_TRUE(WaitForBatchEnd());
+    EXPECT_TRUE(fs::exists(m_out + "two.mp3"));
+}
+
+TEST_F(ConverterWindowTest, LengthsAreTrueRoundedUpOnlyForAFraction) {
+    const std::string tenAndAHalf = m_dir.File("ten-and-a-half.wav");
+    ASSERT_TRUE(MakeMedia(
+        tenAndAHalf, {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=8000:duration=10.5"}));
+    Add({ToneFile("ten.wav", 10), tenAndAHalf, ToneFile("one.wav", 1)});
+    ASSERT_EQ(3, List().GetItemCount());
+    const char* lengths[] = {"00:00:10", "00:00:11", "00:00:01"};
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_EQ(lengths[row], List().GetItemText(row, 2)) << row;
+        EXPECT_EQ(lengths[row], List().GetItemText(row, 4)) << row << ": the end is the length";
+    }
+    // The clip dialog's range ends at the same second.
+    for (int row = 0; row < 3; ++row) {
+        List().SelectItem(row);
+        int range = -1;
+        Dlg().onSplit = [&range](CSplitDlg& dialog) {
+            range = dialog.m_nDuration;
+            return wxID_CANCEL;
+        };
+        wxCommandEvent split(wxEVT_MENU, MenuItemId(ID_MENU_SPLIT));
+        Dlg().GetEventHandler()->ProcessEvent(split);
+        EXPECT_EQ(row == 0 ? 10 : (row == 1 ? 11 : 1), range) << row;
+    }
+}
+
+TEST_F(UserWindowTest, AFirstStartNeverPowersOffWithoutACountdownToCancel) {
+    // A first start: no settings file.
+    m_dlg->Destroy();
+    ASSERT_TRUE(WaitFor([this] { return !m_dlg; }));
+    fs::remove(m_paths.settingsFile);
+    m_paths.defaultOutputDir = m_out;
+    m_dlg = new TestConverterDlg(m_paths, m_actions);
+    m_dlg->Show();
+    Dlg().Raise();
+    ASSERT_TRUE(WaitFor([this] { return Dlg().IsShownOnScreen(); }));
+    Settle(200);
+    auto& shutdown = Control<wxCheckBox>(Dlg(), IDC_SHUTDOWN);
+    EXPECT_FALSE(shutdown.GetValue()) << "a first batch must not power the computer off";
+    EXPECT_TRUE(Control<wxCheckBox>(Dlg(), IDC_OPEN_FOLDER).GetValue());
+    EXPECT_EQ(m_out, Dlg().OutputDir());
+
+    // The user ticks the box; the countdown comes, and the user cancels it.
+    m_user.Click(shutdown, wxPoint(8, shutdown.GetClientSize().y / 2));
+    ASSERT_TRUE(shutdown.GetValue()) << "the click reached the box";
+    Add({ToneFile("one.wav", 1)});
+    wxString shown;
+    bool cancelClicked = false;
+    ModalWatcher watcher([&](wxDialog& dialog) {
+        auto* countdown = dynamic_cast<CShutdownCountdownDlg*>(&dialog);
+        ASSERT_NE(nullptr, countdown);
+        shown = countdown->Message()->GetLabel();
+        Settle(300);
+        m_user.Click(*countdown->CancelButton());
+        cancelClicked = true;
+    });
+    m_user.Click(Button(IDC_ENCODE));
+    ASSERT_TRUE(WaitForBatchEnd()) << "the countdown was cancelled";
+    EXPECT_TRUE(cancelClicked);
+    EXPECT_EQ("The computer will shut down in 60 seconds", shown);
+    EXPECT_EQ(0, m_actions.Shutdowns()) << "Cancel keeps the computer on";
+    EXPECT_EQ("Complete", List().GetItemText(0, 5));
+}
+
+TEST(ShutdownCountdownTest, CountsDownInWholeSeconds) {
+    EXPECT_EQ("The computer will shut down in 60 seconds",
+              CShutdownCountdownDlg::CountdownText(60));
+    EXPECT_EQ("The computer will shut down in 2 seconds", CShutdownCountdownDlg::CountdownText(2));
+    EXPECT_EQ("The computer will shut down in 1 second", CShutdownCountdownDlg::CountdownText(1));
+    CShutdownCountdownDlg countdown(nullptr, 2);
+    EXPECT_EQ(2, countdown.SecondsLeft());
+    EXPECT_EQ(wxID_CANCEL, countdown.CancelButton()->GetId());
+    const int result = countdown.ShowModal();
+    EXPECT_EQ(wxID_OK, result) << "ran out";
+    EXPECT_EQ(0, countdown.SecondsLeft());
+    EXPECT_EQ("The computer will shut down in 0 seconds", countdown.Message()->GetLabel());
+}
+
+class CloseWithABoxOpenTest : public ConverterWindowTest,
+                              public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(CloseWithABoxOpenTest, TheWindowEndsTheBoxAndDoesNotHang) {
+    const std::string how = GetParam();
+    Dlg().realBoxes = true;
+    if (how.find("countdown") != std::string::npos) {
+        Control<wxCheckBox>(Dlg(), IDC_SHUTDOWN).SetValue(true);
+    } else {
+        // The failure box: an output folder that cannot be made.
+        WriteFile(m_dir.File("plain"), "a file, not a folder\n");
+        Dlg().folderToChoose = m_dir.File("plain");
+        ClickButton(Dlg(), IDC_BROWSE);
+    }
+    Add({ToneFile("one.wav", 1), ToneFile("two.wav", 2)});
+    HangGuard guard("closing the window with a box of the batch open (" + how + ")", 90);
+    wxString seen;
+    ModalWatcher watcher([&](wxDialog& dialog) {
+        seen = dialog.GetTitle();
+        if (how.find("destroy") != std::string::npos) {
+            Dlg().Destroy();
+        } else {
+            // The session ends: a close the window cannot refuse.
+            Dlg().Close(true);
+        }
+    });
+    ClickButton(Dlg(), IDC_ENCODE);
+    ASSERT_TRUE(WaitFor([this] { return !m_dlg; }, 60000)) << "the window ended";
+    EXPECT_FALSE(seen.empty()) << "the box was open";
+    EXPECT_TRUE(NoChildrenLeft());
+    EXPECT_EQ(0, m_actions.Shutdowns());
+    EXPECT_TRUE(m_actions.OpenedFolders().empty());
+    for (wxWindow* window : wxTopLevelWindows) {
+        EXPECT_FALSE(window->IsShown()) << "left open: " << window->GetLabel();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Closes, CloseWithABoxOpenTest,
+                         ::testing::Values("failure box, close", "failure box, destroy",
+                                           "countdown, close", "countdown, destroy"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name;
+                             for (const char* c = info.param; *c; ++c) {
+                                 if (std::isalnum(static_cast<unsigned char>(*c))) {
+                                     name += *c;
+                                 }
+                             }
+                             return name;
+                         });
+
+TEST_F(ConverterWindowTest, AStoredFolderThatIsNoTextFallsBackToTheDefault) {
+    m_dlg->Destroy();
+    ASSERT_TRUE(WaitFor([this] { return !m_dlg; }));
+    const std::string bad = "[Options]\nDIR=/tmp/M\xfcsik/\nAutoOpen=1\nAutoShutDown=0\n";
+    WriteFile(m_paths.settingsFile, bad);
+    m_paths.defaultOutputDir = m_out;
+    m_dlg = new TestConverterDlg(m_paths, m_actions);
+    m_dlg->Show();
+    EXPECT_EQ(m_out, Dlg().OutputDir());
+    EXPECT_EQ(m_out, Control<wxTextCtrl>(Dlg(), IDC_OUTPUT_DIR).GetValue());
+    Add({ToneFile("one.wav", 1)});
+    ClickButton(Dlg(), IDC_ENCODE);
+    ASSERT_TRUE(WaitForBatchEnd());
+    EXPECT_TRUE(fs::exists(m_out + "one.mp3")) << "converted into the default folder";
+    EXPECT_FALSE(fs::exists("/one.mp3"));
+    ClickButton(Dlg(), IDC_EXIT);
+    ASSERT_TRUE(WaitFor([this] { return !m_dlg; }));
+    EXPECT_NE(std::string::npos, ReadFile(m_paths.settingsFile).find("DIR=" + m_out + "\n"))
+        << "Exit saves the folder used, never an empty one";
 }
 
 } // namespace

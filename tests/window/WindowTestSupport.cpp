@@ -4,12 +4,16 @@
 #include "ScreenGrab.h"
 
 #include <wx/app.h>
+#include <wx/dialog.h>
 #include <wx/stopwatch.h>
 
 extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 
@@ -55,6 +59,9 @@ int TestConverterDlg::ShowMessageBox(const wxString& text, const wxString& capti
     boxes.push_back({text, caption, style});
     if (onBox) {
         onBox(boxes.back());
+    }
+    if (realBoxes) {
+        return CConverterDlg::ShowMessageBox(text, caption, style);
     }
     return wxID_OK;
 }
@@ -110,6 +117,77 @@ bool WaitFor(const std::function<bool()>& done, long timeoutMs) {
         wxMilliSleep(1); // lets the worker run between two rounds of events
     }
     return true;
+}
+
+void Settle(long ms) {
+    WaitFor([] { return false; }, ms);
+}
+
+void UserInput::Click(wxWindow& window, const wxPoint& point) {
+    m_simulator.MouseMove(window.ClientToScreen(point));
+    Settle(50);
+    m_simulator.MouseClick();
+    Settle(100);
+}
+
+void UserInput::Click(wxWindow& window) {
+    const wxSize size = window.GetClientSize();
+    Click(window, wxPoint(size.x / 2, size.y / 2));
+}
+
+void UserInput::Drag(wxWindow& window, const wxPoint& from, const wxPoint& to) {
+    m_simulator.MouseMove(window.ClientToScreen(from));
+    Settle(50);
+    m_simulator.MouseDown();
+    Settle(50);
+    // A few steps, as a hand moves; each waits for the display to report the motion.
+    constexpr int kSteps = 4;
+    for (int step = 1; step <= kSteps; ++step) {
+        m_simulator.MouseMove(window.ClientToScreen(from + (to - from) * step / kSteps));
+        Settle(30);
+    }
+    m_simulator.MouseUp();
+    Settle(100);
+}
+
+void UserInput::Key(int keyCode) {
+    m_simulator.Char(keyCode);
+    Settle(100);
+}
+
+ModalWatcher::ModalWatcher(std::function<void(wxDialog&)> onModal) : m_onModal(std::move(onModal)) {
+    Start(20);
+}
+
+void ModalWatcher::Notify() {
+    for (wxWindow* window : wxTopLevelWindows) {
+        auto* dialog = dynamic_cast<wxDialog*>(window);
+        if (dialog != nullptr && dialog->IsModal() && dialog->IsShownOnScreen() &&
+            m_seen.insert(dialog).second) {
+            m_onModal(*dialog);
+            return;
+        }
+    }
+}
+
+HangGuard::HangGuard(const std::string& what, int seconds) {
+    m_watch = std::thread([this, what, seconds] {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (!m_done.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_finished; })) {
+            std::fprintf(stderr, "HANG: %s did not end within %d seconds\n", what.c_str(), seconds);
+            std::fflush(stderr);
+            std::_Exit(3);
+        }
+    });
+}
+
+HangGuard::~HangGuard() {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_finished = true;
+    }
+    m_done.notify_all();
+    m_watch.join();
 }
 
 void ClickButton(wxWindow& dialog, int id) {

@@ -10,12 +10,16 @@
 
 #include <wx/image.h>
 #include <wx/menu.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 /// One message box the window asked for.
@@ -64,6 +68,8 @@ public:
     int iconized = 0;
     /// Runs when a box is shown, before it is answered.
     std::function<void(const RecordedBox&)> onBox;
+    /// Boxes are shown for real, modal, and wait for their answer.
+    bool realBoxes = false;
     /// Plays the user's part in the clip dialog and returns its result (unset: Cancel).
     std::function<int(CSplitDlg&)> onSplit;
     int splitDialogs = 0;
@@ -83,6 +89,52 @@ protected:
 
 /// Pumps the UI thread's events until done() holds or timeoutMs passes; true when it held.
 bool WaitFor(const std::function<bool()>& done, long timeoutMs = 10000);
+/// Pumps the UI thread's events for a while, so that what the display server was sent arrives.
+void Settle(long ms = 100);
+
+/// A user's pointer and keys: real input through the display server (XTest), which reaches the
+/// window under the pointer and the control with the keyboard focus as the toolkit routes it.
+class UserInput {
+public:
+    /// Moves the pointer onto a point of a window (its client coordinates) and clicks there.
+    void Click(wxWindow& window, const wxPoint& point);
+    /// Clicks the middle of a window.
+    void Click(wxWindow& window);
+    /// Presses the left button on one point of a window, moves to another and lets go.
+    void Drag(wxWindow& window, const wxPoint& from, const wxPoint& to);
+    /// Presses and releases a key, as typed.
+    void Key(int keyCode);
+
+private:
+    wxUIActionSimulator m_simulator;
+};
+
+/// Calls back once for each dialog other than the main window that is shown modally (a box or
+/// the countdown of the batch), from within its modal loop: what happens while such a dialog is
+/// open can only be done from there.
+class ModalWatcher : public wxTimer {
+public:
+    explicit ModalWatcher(std::function<void(wxDialog&)> onModal);
+    void Notify() override;
+
+private:
+    std::function<void(wxDialog&)> m_onModal;
+    std::set<wxDialog*> m_seen;
+};
+
+/// Ends the test program with a message when a scope is not left within its bound: a hang of
+/// the UI thread cannot be caught any other way.
+class HangGuard {
+public:
+    HangGuard(const std::string& what, int seconds);
+    ~HangGuard();
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_finished = false;
+    std::thread m_watch;
+};
 
 /// Sends a button's click (its command event) through the button, as a click does.
 void ClickButton(wxWindow& dialog, int id);
