@@ -53,6 +53,18 @@ using namespace ResourceIds;
 
 namespace {
 
+// The window replaces an older output of the same name, as it always has; the failure message
+// gives the reason the trace tells.
+CBatchDriver::Config DriverConfig(const AppPaths& paths, FailureReasonOutlet& reasons) {
+    CBatchDriver::Config config;
+    config.scriptPath = paths.scriptFile;
+    config.tracePath = paths.traceFile;
+    config.supportEmail = CConverterDlg::kReportTo;
+    config.existing = CBatchDriver::Existing::Replace;
+    config.reasons = &reasons;
+    return config;
+}
+
 // ---- template 102, in dialog units ----
 constexpr int kWidth = 366;
 constexpr int kHeight = 341;
@@ -161,9 +173,7 @@ CConverterDlg::CConverterDlg(const AppPaths& paths, CompletionActions& actions)
       m_paths(paths), m_settings(paths.settingsFile), m_reasonOutlet(m_traceOutlet),
       m_encoderCntl({m_reasonOutlet, m_eventLogOutlet}),
       m_actions(actions, [this] { return ConfirmShutdown(); }),
-      m_driver(
-          m_encoderCntl, *this, m_actions,
-          CBatchDriver::Config{paths.scriptFile, paths.traceFile, kReportTo, {}, &m_reasonOutlet}) {
+      m_driver(m_encoderCntl, *this, m_actions, DriverConfig(paths, m_reasonOutlet)) {
     CreateControls();
     OnInitDialog();
 }

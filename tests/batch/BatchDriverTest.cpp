@@ -497,9 +497,12 @@ TEST_F(BatchDriverTest, AFailedRowSaysSoAndIsConvertedAgainByTheNextBatch) {
 TEST_F(BatchDriverTest, TheFailureMessageGivesTheReason) {
     FailureReasonOutlet reasons(m_outlets.Outlets().trace);
     CEncoderCntl engine({reasons, m_outlets.Outlets().eventLog});
-    CBatchDriver driver(
-        engine, m_host, m_actions,
-        {m_app.File("qel.avs"), "/trace/qel.dbg", "support@example.org", {}, &reasons});
+    CBatchDriver::Config config;
+    config.scriptPath = m_app.File("qel.avs");
+    config.tracePath = "/trace/qel.dbg";
+    config.supportEmail = "support@example.org";
+    config.reasons = &reasons;
+    CBatchDriver driver(engine, m_host, m_actions, config);
     EncoderSetup setup{};
     setup.pfnProgress = CBatchDriver::OnProgress;
     setup.pUser = &driver;
