@@ -87,8 +87,13 @@ void CFFmpegEncode::ReportOutputLine(const char* line) {
 }
 
 int CFFmpegEncode::Refuse(const std::string& reason) {
-    // The last error line of the trace is what a user is shown as the reason.
-    m_outlets.trace.TraceWrite(("Error: " + reason + "\n").c_str());
+    // The trace names the file, as a command line would; its last error line is what a user is
+    // shown as the reason.
+    std::string source = m_request.szSourceFile;
+    std::replace_if(
+        source.begin(), source.end(), [](char c) { return c == '\n' || c == '\r'; },
+        '?'); // one line per line
+    m_outlets.trace.TraceWrite(("Not converted: " + source + "\nError: " + reason + "\n").c_str());
     m_outcome = RunOutcome::Failed;
     return 0;
 }
