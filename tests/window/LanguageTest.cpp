@@ -233,9 +233,14 @@ TEST_F(LanguageTest, UnderGermanTheCaptionsBoxesAndBatchTextsAreGerman) {
     Add({ToneFile("german.wav", 1)});
     ASSERT_TRUE(EncodeToTheEnd());
     ASSERT_EQ(3u, Dlg().boxes.size());
-    EXPECT_EQ("Umwandlung fehlgeschlagen! Bitte senden Sie die Protokolldatei \"" + TracePath() +
-                  "\" an support@qel-audio.example.org",
-              Dlg().boxes[2].text);
+    // The reason that follows is the encoder's own line, left as it is.
+    const wxString failure = Dlg().boxes[2].text;
+    const wxString expected = wxString::FromUTF8(
+        "Umwandlung fehlgeschlagen! Bitte senden Sie die Protokolldatei \"" + TracePath() +
+        "\" an support@qel-audio.example.org, wie es die Hilfeseite \"Ein Problem melden\" "
+        "erklärt.\nGrund: ");
+    EXPECT_TRUE(failure.StartsWith(expected)) << failure;
+    EXPECT_GT(failure.length(), expected.length()) << failure;
     EXPECT_EQ("Fehler", Dlg().boxes[2].caption);
 }
 
