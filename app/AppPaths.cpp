@@ -79,7 +79,27 @@ std::string ProgramFolder(const char* variable, const char* belowHome) {
 
 AppPaths AppPaths::ForThisProgram() {
     const std::string appFolder = GetAppFolder();
-    return For(appFolder, FolderIsWritable(appFolder));
+    // An installed copy never writes below its prefix, not even run by root (and does not probe
+    // its folder by creating a file there).
+    const bool installed = !InstalledDataFolder(appFolder).empty();
+    return For(appFolder, !installed && FolderIsWritable(appFolder));
+}
+
+std::string AppPaths::InstalledDataFolder(const std::string& appFolder) {
+    std::string folder = appFolder;
+    while (!folder.empty() && folder.back() == '/') {
+        folder.pop_back();
+    }
+    const std::string appBelowPrefix = std::string("/lib/") + kUserFolderName;
+    if (folder.size() <= appBelowPrefix.size() ||
+        folder.compare(folder.size() - appBelowPrefix.size(), std::string::npos, appBelowPrefix) !=
+            0) {
+        return std::string();
+    }
+    const std::string data =
+        folder.substr(0, folder.size() - appBelowPrefix.size()) + "/share/" + kUserFolderName + "/";
+    struct stat status {};
+    return stat(data.c_str(), &status) == 0 && S_ISDIR(status.st_mode) ? data : std::string();
 }
 
 AppPaths AppPaths::For(const std::string& appFolder, bool writable) {
@@ -99,6 +119,8 @@ AppPaths AppPaths::For(const std::string& appFolder, bool writable) {
     paths.settingsFile = configFolder + CSettings::kFileName;
     paths.traceFile = stateFolder + kTraceFileName;
     paths.scriptFile = stateFolder + kScriptFileName;
+    const std::string data = InstalledDataFolder(appFolder);
+    paths.helpFolder = (data.empty() ? appFolder : data) + "help" + kPathSeparator;
     return paths;
 }
 
