@@ -22,8 +22,9 @@ PACKAGES=(
     xvfb xauth xfonts-base ffmpeg time desktop-file-utils
     # qelconv's tests and benchmark
     parallel
-    # the Debian package: dpkg-shlibdeps finds its library dependencies
-    dpkg-dev
+    # the Debian package: dpkg-shlibdeps finds its library dependencies and dpkg-buildflags gives
+    # the hardening flags; the PNG icons drawn from the SVG; the package's checks
+    dpkg-dev librsvg2-bin lintian appstream bash-completion
 )
 
 missing=()
