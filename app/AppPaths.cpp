@@ -120,6 +120,23 @@ std::string AppPaths::UserMusicFolder() {
     return home.empty() ? std::string() : WithSeparator(home);
 }
 
+std::string AppPaths::InstalledDataFolder(const std::string& appFolder) {
+    std::string folder = appFolder;
+    while (!folder.empty() && folder.back() == '/') {
+        folder.pop_back();
+    }
+    const std::string appBelowPrefix = std::string("/lib/") + kUserFolderName;
+    if (folder.size() <= appBelowPrefix.size() ||
+        folder.compare(folder.size() - appBelowPrefix.size(), std::string::npos, appBelowPrefix) !=
+            0) {
+        return std::string();
+    }
+    const std::string data =
+        folder.substr(0, folder.size() - appBelowPrefix.size()) + "/share/" + kUserFolderName + "/";
+    struct stat status {};
+    return stat(data.c_str(), &status) == 0 && S_ISDIR(status.st_mode) ? data : std::string();
+}
+
 AppPaths AppPaths::For(const std::string& appFolder, bool writable) {
     AppPaths paths;
     paths.appFolder = appFolder;
@@ -143,6 +160,8 @@ AppPaths AppPaths::For(const std::string& appFolder, bool writable) {
     if (paths.defaultOutputDir.empty()) {
         paths.defaultOutputDir = appFolder;
     }
+    const std::string data = InstalledDataFolder(appFolder);
+    paths.helpFolder = (data.empty() ? appFolder : data) + "help" + kPathSeparator;
     return paths;
 }
 

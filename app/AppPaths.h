@@ -17,6 +17,7 @@ struct AppPaths {
     std::string scriptFile;   // "qel.avs"
     std::string defaultOutputDir; // the output folder when the settings name none (with its
                                   // trailing separator)
+    std::string helpFolder;   // the help book's folder, with its trailing separator
 
     /// The paths for the running program.
     static AppPaths ForThisProgram();
@@ -36,6 +37,10 @@ struct AppPaths {
     /// Whether a file can be created in the folder, found out by creating and removing one (the
     /// permission bits alone do not tell: a read-only mount, an access control list).
     static bool FolderIsWritable(const std::string& folder);
+    /// The data folder of an installed copy: "<prefix>/share/qel-audio-converter/" when the
+    /// application folder is "<prefix>/lib/qel-audio-converter/" and that data folder exists;
+    /// empty for a build, whose files all lie in the application folder.
+    static std::string InstalledDataFolder(const std::string& appFolder);
 
     /// The subfolder of the user's configuration and state folders that holds the program's files.
     static constexpr const char* kUserFolderName = "qel-audio-converter";

@@ -103,7 +103,7 @@ constexpr int kVolumeMax = 768;
 constexpr int kVolumeUnchanged = 256;
 
 constexpr const char* kAppName = "Qel Audio Converter";
-constexpr const char* kHelpBook = "help/qel-help.hhp";
+constexpr const char* kHelpBook = "qel-help.hhp";
 
 /// Whole seconds as "%02d:%02d:%02d".
 wxString TimeText(double seconds) {
@@ -698,7 +698,7 @@ void CConverterDlg::OnAbout(wxCommandEvent&) {
 }
 
 void CConverterDlg::OnHelp(wxCommandEvent&) {
-    const wxString book = FromStd(m_paths.appFolder) + kHelpBook;
+    const wxString book = FromStd(m_paths.helpFolder) + kHelpBook;
     if (!m_help) {
         if (!wxFileExists(book)) {
             ShowMessageBox(wxString::Format(_("The help book %s is missing."), book), _("Help"),

@@ -1,11 +1,14 @@
 #include "CSettings.h"
 
+#include "QelVersion.h"
+
 #include <utility>
 
 namespace {
 
 const char* const kDefaultName = "Qel Audio Converter";
-const char* const kDefaultVersion = "1.0.0";
+// The product's version, "1.0.0" for this release.
+const char* const kDefaultVersion = QEL_VERSION;
 
 const char* Flag(bool on) {
     return on ? "1" : "0";

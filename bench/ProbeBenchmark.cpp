@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -66,6 +67,8 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::system(("rm -rf '" + s_folder + "'").c_str());
+    // Removed without a shell, so that no character of the folder's name is read as a command.
+    std::error_code error;
+    std::filesystem::remove_all(s_folder, error);
     return 0;
 }

@@ -115,6 +115,7 @@ bool BenchApp::OnInit() {
 
     AppPaths paths;
     paths.appFolder = BinFolder();
+    paths.helpFolder = BinFolder() + "help/";
     paths.settingsFile = m_dir->File("option.ini");
     paths.traceFile = m_dir->File("qel.dbg");
     paths.scriptFile = m_dir->File("qel.avs");

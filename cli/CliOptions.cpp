@@ -1,6 +1,7 @@
 #include "CliOptions.h"
 
 #include "OutputOptions.h"
+#include "QelVersion.h"
 
 #include <CLI/CLI.hpp>
 
@@ -12,7 +13,7 @@
 
 namespace {
 
-constexpr const char* kVersion = "qelconv 0.1 (Qel Audio Converter)";
+constexpr const char* kVersion = "qelconv " QEL_VERSION " (Qel Audio Converter)";
 
 std::string Join(const std::vector<std::string>& values) {
     std::string text;

@@ -26,8 +26,9 @@ PACKAGES=(
     libatk1.0-dev
     # qelconv's tests and benchmark
     parallel
-    # the Debian package: dpkg-shlibdeps finds its library dependencies
-    dpkg-dev
+    # the Debian package: dpkg-shlibdeps finds its library dependencies and dpkg-buildflags gives
+    # the hardening flags; the PNG icons drawn from the SVG; the package's checks
+    dpkg-dev librsvg2-bin lintian appstream bash-completion
     # translations: the message catalogues (xgettext, msgfmt), the toolkit's own, and the
     # German locale the language tests run under
     gettext wx3.2-i18n locales

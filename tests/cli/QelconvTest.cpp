@@ -1,6 +1,7 @@
 // qelconv end to end: the built program run as a child, on media made with the ffmpeg tool,
 // converted by the real encoder.
 #include "EngineTestSupport.h"
+#include "QelVersion.h"
 #include "QelconvChild.h"
 
 #include <algorithm>
@@ -621,7 +622,8 @@ TEST_P(InfoTest, ExitsZeroAfterPrinting) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Info, InfoTest,
-                         ::testing::Values(InfoCase{"--version", "qelconv 0.1"},
+                         ::testing::Values(InfoCase{"--version", "qelconv " QEL_VERSION
+                                                                 " (Qel Audio Converter)"},
                                            InfoCase{"--help", "--samplerate"}),
                          [](const auto& info) { return std::string(info.param.option + 2); });
 

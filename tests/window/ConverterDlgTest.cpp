@@ -58,6 +58,7 @@ protected:
         m_settingsText = "[Options]\nDIR=" + m_out + "\nAutoOpen=1\nAutoShutDown=0\n";
         WriteFile(m_dir.File("option.ini"), m_settingsText);
         m_paths.appFolder = BinFolder();
+        m_paths.helpFolder = BinFolder() + "help/";
         m_paths.settingsFile = m_dir.File("option.ini");
         m_paths.traceFile = TracePath();
         m_paths.scriptFile = m_dir.File("qel.avs");
