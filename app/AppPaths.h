@@ -17,7 +17,7 @@ struct AppPaths {
     std::string scriptFile;   // "qel.avs"
     std::string defaultOutputDir; // the output folder when the settings name none (with its
                                   // trailing separator)
-    std::string helpFolder;   // the help book's folder, with its trailing separator
+    std::string helpFolder;       // the help book's folder, with its trailing separator
 
     /// The paths for the running program.
     static AppPaths ForThisProgram();

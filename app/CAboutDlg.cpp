@@ -1,5 +1,7 @@
 #include "CAboutDlg.h"
 
+#include "QelVersion.h"
+
 #include "AppIcon.h"
 #include "CLinkLabel.h"
 #include "DialogUnits.h"
@@ -37,7 +39,9 @@ CAboutDlg::CAboutDlg(wxWindow* parent)
     auto* icon = new wxStaticBitmap(this, wxID_ANY, AppIcon(32));
     wxRect iconRect = DialogUnitsToPixels(*this, kIcon);
     icon->SetSize(wxRect(iconRect.GetPosition(), wxSize(32, 32)));
-    place(new wxStaticText(this, wxID_ANY, _("QelAudioConverter Version 1.1")), kVersion);
+    place(new wxStaticText(this, wxID_ANY,
+                           wxString::Format(_("QelAudioConverter Version %s"), QEL_VERSION)),
+          kVersion);
     place(new wxStaticText(this, wxID_ANY, _("Batch conversion to MP3, WMA, AAC and M4A.")),
           kAboutLine);
     auto* ok = new wxButton(this, ResourceIds::IDC_ABOUT_OK, _("OK"));

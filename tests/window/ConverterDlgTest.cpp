@@ -13,6 +13,7 @@
 #include "EngineTestSupport.h"
 #include "FileFilter.h"
 #include "MediaProbe.h"
+#include "QelVersion.h"
 #include "ResourceIds.h"
 #include "TargetCodes.h"
 #include "TraceLog.h"
@@ -735,6 +736,13 @@ TEST_F(ConverterWindowTest, TheAboutBoxHasTheIconVersionAndLinks) {
     EXPECT_EQ(IDC_SUPPORT, about.SupportLink()->GetId());
     EXPECT_NE(nullptr, about.FindWindow(IDC_ABOUT_OK));
     EXPECT_TRUE(about.GetIcon().IsOk());
+    // The version shown is the one the title bar, the package and --version give.
+    bool versionShown = false;
+    for (wxWindow* child : about.GetChildren()) {
+        versionShown =
+            versionShown || child->GetLabel() == "QelAudioConverter Version " QEL_VERSION;
+    }
+    EXPECT_TRUE(versionShown);
 }
 
 // ---- pictures ----
