@@ -42,6 +42,8 @@ private:
     void MeasureInputLength();
     bool OpenEncoder();
     bool OpenOutput(COutputFile& output);
+    /// Adds a stream for the input's cover picture when it has one and the container keeps it.
+    bool AddCoverPicture();
     bool SeekToStart();
     bool FindOrigin();
     int64_t PositionOf(const AVFrame* frame) const;
@@ -77,6 +79,8 @@ private:
     av::CodecPtr m_encoder;
     av::OutputPtr m_output;
     AVStream* m_outStream = nullptr;
+    AVStream* m_coverStream = nullptr; // the cover picture's, when one is copied
+    int m_coverSource = -1;            // the input stream it comes from
     av::ResamplerPtr m_resampler;
     av::FifoPtr m_fifo;
     av::FramePtr m_decoded;
@@ -104,4 +108,5 @@ private:
     float m_gain = 1.0f;
     int64_t m_samplesEncoded = 0; // output samples handed to the encoder
     int64_t m_samplesQueued = 0;  // output samples produced by the resampler
+    int64_t m_packetsWritten = 0; // encoded audio packets handed to the muxer
 };
