@@ -7,6 +7,7 @@
 #include "ScriptReader.h"
 
 extern "C" {
+#include <libavutil/intreadwrite.h>
 #include <libavutil/opt.h>
 }
 
@@ -248,6 +249,12 @@ bool CAudioTranscoder::OpenEncoder() {
     m_decoded.reset(av_frame_alloc());
     m_encoderFrame.reset(av_frame_alloc());
     m_packet.reset(av_packet_alloc());
+    if (m_target.MuxerName() == "mp3") {
+        m_heldPacket.reset(av_packet_alloc());
+        if (!m_heldPacket) {
+            return Fail("out of memory");
+        }
+    }
     if (!m_fifo || !m_decoded || !m_encoderFrame || !m_packet) {
         return Fail("out of memory");
     }
@@ -722,14 +729,48 @@ bool CAudioTranscoder::Encode(AVFrame* frame) {
         m_packet->stream_index = m_outStream->index;
         ++m_packetsWritten;
         av_packet_rescale_ts(m_packet.get(), m_encoder->time_base, m_outStream->time_base);
-        error = av_write_frame(m_output.get(), m_packet.get());
-        av_packet_unref(m_packet.get());
-        if (error < 0) {
-            return FailAv("cannot write the output", error);
+        if (m_heldPacket) {
+            // Held back one packet: the last one's padding is known only at the end.
+            if (m_heldPacket->data != nullptr && !WritePacket(m_heldPacket.get())) {
+                return false;
+            }
+            av_packet_move_ref(m_heldPacket.get(), m_packet.get());
+        } else if (!WritePacket(m_packet.get())) {
+            return false;
+        }
+    }
+    if (frame == nullptr && m_heldPacket && m_heldPacket->data != nullptr) {
+        // The MP3 muxer writes the padding the last packet declares into the LAME tag. The
+        // encoder counts it from the last packet with audio, though it may flush one more
+        // packet of padding alone: the padding is what all packets hold beyond the delay and
+        // the samples.
+        const int64_t frameSize = m_encoder->frame_size > 0 ? m_encoder->frame_size : 1152;
+        const int64_t padding = std::clamp<int64_t>(
+            m_packetsWritten * frameSize - m_encoder->initial_padding - m_samplesEncoded, 0,
+            INT32_MAX);
+        size_t size = 0;
+        uint8_t* skip =
+            av_packet_get_side_data(m_heldPacket.get(), AV_PKT_DATA_SKIP_SAMPLES, &size);
+        if (skip == nullptr || size < 10) {
+            skip = av_packet_new_side_data(m_heldPacket.get(), AV_PKT_DATA_SKIP_SAMPLES, 10);
+            if (skip == nullptr) {
+                return Fail("out of memory");
+            }
+            std::fill(skip, skip + 10, 0);
+        }
+        AV_WL32(skip + 4, static_cast<uint32_t>(padding));
+        if (!WritePacket(m_heldPacket.get())) {
+            return false;
         }
     }
     ReportProgress();
     return true;
+}
+
+bool CAudioTranscoder::WritePacket(AVPacket* packet) {
+    const int error = av_write_frame(m_output.get(), packet);
+    av_packet_unref(packet);
+    return error >= 0 || FailAv("cannot write the output", error);
 }
 
 void CAudioTranscoder::ReportProgress() {

@@ -55,6 +55,7 @@ private:
     bool Resample(const uint8_t* const* data, int count);
     bool EncodeQueued(bool flush);
     bool Encode(AVFrame* frame);
+    bool WritePacket(AVPacket* packet);
     bool Finish(COutputFile& output);
     bool Fail(const std::string& message);
     /// The seconds this run should convert: the clip, bounded by what the input says it holds;
@@ -86,6 +87,7 @@ private:
     av::FramePtr m_decoded;
     av::FramePtr m_encoderFrame;
     av::PacketPtr m_packet;
+    av::PacketPtr m_heldPacket; // the last encoded packet, when the muxer needs its padding
     std::vector<uint8_t*> m_convertPlanes;
     uint8_t* m_convertBuffer = nullptr;
     int m_convertCapacity = 0;

@@ -206,8 +206,8 @@ std::string CMp4GaplessTag::Text(int64_t priming, int64_t padding, int64_t sampl
     return text;
 }
 
-bool CMp4GaplessTag::Add(const std::string& path, int64_t priming, int64_t padding,
-                         int64_t samples, std::string& error) {
+bool CMp4GaplessTag::Add(const std::string& path, int64_t priming, int64_t padding, int64_t samples,
+                         std::string& error) {
     CFd fd(open(path.c_str(), O_RDWR | O_CLOEXEC));
     struct stat info {};
     if (fd.Get() < 0 || fstat(fd.Get(), &info) != 0) {
