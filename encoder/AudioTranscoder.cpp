@@ -1,11 +1,13 @@
 #include "AudioTranscoder.h"
 
+#include "Mp4GaplessTag.h"
 #include "OutputFile.h"
 #include "ProgressReporter.h"
 #include "QuitWatcher.h"
 #include "ScriptReader.h"
 
 extern "C" {
+#include <libavutil/intreadwrite.h>
 #include <libavutil/opt.h>
 }
 
@@ -247,6 +249,12 @@ bool CAudioTranscoder::OpenEncoder() {
     m_decoded.reset(av_frame_alloc());
     m_encoderFrame.reset(av_frame_alloc());
     m_packet.reset(av_packet_alloc());
+    if (m_target.MuxerName() == "mp3") {
+        m_heldPacket.reset(av_packet_alloc());
+        if (!m_heldPacket) {
+            return Fail("out of memory");
+        }
+    }
     if (!m_fifo || !m_decoded || !m_encoderFrame || !m_packet) {
         return Fail("out of memory");
     }
@@ -293,9 +301,17 @@ bool CAudioTranscoder::OpenOutput(COutputFile& output) {
         }
     }
 
+    if (!AddCoverPicture()) {
+        return false;
+    }
+
     AVDictionary* muxerOptions = nullptr;
     if (m_target.MuxerName() == "ipod") {
         av_dict_set(&muxerOptions, "movflags", "+faststart", 0); // index in front for players
+        // The edit list that hides the encoder's priming and the last frame's padding counts
+        // its length in the movie's time scale: at the default of milliseconds a gapless player
+        // would cut up to half a millisecond off or play as much of the padding.
+        av_dict_set_int(&muxerOptions, "movie_timescale", m_encoder->sample_rate, 0);
     } else if (m_target.MuxerName() == "adts" && av_dict_count(*tags) > 0) {
         av_dict_set(&muxerOptions, "write_id3v2", "1", 0);
     }
@@ -308,6 +324,54 @@ bool CAudioTranscoder::OpenOutput(COutputFile& output) {
     av_dict_free(&muxerOptions);
     if (error < 0) {
         return FailAv("cannot write the output header", error);
+    }
+    if (m_coverStream != nullptr) {
+        // The picture goes first: the MP3 muxer holds the audio back until it has it.
+        const AVPacket& picture = m_input->streams[m_coverSource]->attached_pic;
+        av::PacketPtr packet(av_packet_clone(&picture));
+        if (!packet) {
+            return Fail("out of memory");
+        }
+        packet->stream_index = m_coverStream->index;
+        packet->pts = packet->dts = 0;
+        packet->duration = 0;
+        packet->pos = -1;
+        error = av_write_frame(context, packet.get());
+        if (error < 0) {
+            return FailAv("cannot write the cover picture", error);
+        }
+    }
+    return true;
+}
+
+bool CAudioTranscoder::AddCoverPicture() {
+    // Containers that keep a cover picture: ID3's picture frame and the M4A cover atom. The ASF
+    // muxer would make a one-frame video stream of it, not a cover.
+    if (m_target.MuxerName() != "mp3" && m_target.MuxerName() != "ipod") {
+        return true;
+    }
+    for (unsigned i = 0; i < m_input->nb_streams; ++i) {
+        const AVStream* stream = m_input->streams[i];
+        const AVCodecID codec = stream->codecpar->codec_id;
+        if (!(stream->disposition & AV_DISPOSITION_ATTACHED_PIC) ||
+            stream->attached_pic.size <= 0 ||
+            (codec != AV_CODEC_ID_MJPEG && codec != AV_CODEC_ID_PNG)) {
+            continue; // a real video's pictures are no cover
+        }
+        m_coverStream = avformat_new_stream(m_output.get(), nullptr);
+        if (m_coverStream == nullptr) {
+            return Fail("out of memory");
+        }
+        const int error = avcodec_parameters_copy(m_coverStream->codecpar, stream->codecpar);
+        if (error < 0) {
+            return FailAv("cannot describe the cover picture", error);
+        }
+        m_coverStream->codecpar->codec_tag = 0;
+        m_coverStream->disposition = AV_DISPOSITION_ATTACHED_PIC;
+        m_coverStream->time_base = AVRational{1, 90000};
+        av_dict_copy(&m_coverStream->metadata, stream->metadata, 0);
+        m_coverSource = static_cast<int>(i);
+        return true;
     }
     return true;
 }
@@ -663,15 +727,50 @@ bool CAudioTranscoder::Encode(AVFrame* frame) {
             return FailEncode(error);
         }
         m_packet->stream_index = m_outStream->index;
+        ++m_packetsWritten;
         av_packet_rescale_ts(m_packet.get(), m_encoder->time_base, m_outStream->time_base);
-        error = av_write_frame(m_output.get(), m_packet.get());
-        av_packet_unref(m_packet.get());
-        if (error < 0) {
-            return FailAv("cannot write the output", error);
+        if (m_heldPacket) {
+            // Held back one packet: the last one's padding is known only at the end.
+            if (m_heldPacket->data != nullptr && !WritePacket(m_heldPacket.get())) {
+                return false;
+            }
+            av_packet_move_ref(m_heldPacket.get(), m_packet.get());
+        } else if (!WritePacket(m_packet.get())) {
+            return false;
+        }
+    }
+    if (frame == nullptr && m_heldPacket && m_heldPacket->data != nullptr) {
+        // The MP3 muxer writes the padding the last packet declares into the LAME tag. The
+        // encoder counts it from the last packet with audio, though it may flush one more
+        // packet of padding alone: the padding is what all packets hold beyond the delay and
+        // the samples.
+        const int64_t frameSize = m_encoder->frame_size > 0 ? m_encoder->frame_size : 1152;
+        const int64_t padding = std::clamp<int64_t>(
+            m_packetsWritten * frameSize - m_encoder->initial_padding - m_samplesEncoded, 0,
+            INT32_MAX);
+        size_t size = 0;
+        uint8_t* skip =
+            av_packet_get_side_data(m_heldPacket.get(), AV_PKT_DATA_SKIP_SAMPLES, &size);
+        if (skip == nullptr || size < 10) {
+            skip = av_packet_new_side_data(m_heldPacket.get(), AV_PKT_DATA_SKIP_SAMPLES, 10);
+            if (skip == nullptr) {
+                return Fail("out of memory");
+            }
+            std::fill(skip, skip + 10, 0);
+        }
+        AV_WL32(skip + 4, static_cast<uint32_t>(padding));
+        if (!WritePacket(m_heldPacket.get())) {
+            return false;
         }
     }
     ReportProgress();
     return true;
+}
+
+bool CAudioTranscoder::WritePacket(AVPacket* packet) {
+    const int error = av_write_frame(m_output.get(), packet);
+    av_packet_unref(packet);
+    return error >= 0 || FailAv("cannot write the output", error);
 }
 
 void CAudioTranscoder::ReportProgress() {
@@ -706,6 +805,17 @@ bool CAudioTranscoder::Finish(COutputFile& output) {
     error = avio_closep(&m_output->pb);
     if (error < 0) {
         return FailAv("cannot close the output file", error);
+    }
+    if (m_target.MuxerName() == "ipod") {
+        // Players that do not read the edit list find the priming and the padding in this tag.
+        const int64_t frameSize = m_encoder->frame_size > 0 ? m_encoder->frame_size : 1024;
+        const int64_t priming = m_encoder->initial_padding;
+        const int64_t padding =
+            std::max<int64_t>(0, m_packetsWritten * frameSize - priming - m_samplesEncoded);
+        std::string tagError;
+        if (!CMp4GaplessTag::Add(output.TempPath(), priming, padding, m_samplesEncoded, tagError)) {
+            return Fail(tagError);
+        }
     }
     // A result short of what was asked is no conversion of it: it must not take the output's
     // place (and replace an older, whole file there).

@@ -42,6 +42,8 @@ private:
     void MeasureInputLength();
     bool OpenEncoder();
     bool OpenOutput(COutputFile& output);
+    /// Adds a stream for the input's cover picture when it has one and the container keeps it.
+    bool AddCoverPicture();
     bool SeekToStart();
     bool FindOrigin();
     int64_t PositionOf(const AVFrame* frame) const;
@@ -53,6 +55,7 @@ private:
     bool Resample(const uint8_t* const* data, int count);
     bool EncodeQueued(bool flush);
     bool Encode(AVFrame* frame);
+    bool WritePacket(AVPacket* packet);
     bool Finish(COutputFile& output);
     bool Fail(const std::string& message);
     /// The seconds this run should convert: the clip, bounded by what the input says it holds;
@@ -77,11 +80,14 @@ private:
     av::CodecPtr m_encoder;
     av::OutputPtr m_output;
     AVStream* m_outStream = nullptr;
+    AVStream* m_coverStream = nullptr; // the cover picture's, when one is copied
+    int m_coverSource = -1;            // the input stream it comes from
     av::ResamplerPtr m_resampler;
     av::FifoPtr m_fifo;
     av::FramePtr m_decoded;
     av::FramePtr m_encoderFrame;
     av::PacketPtr m_packet;
+    av::PacketPtr m_heldPacket; // the last encoded packet, when the muxer needs its padding
     std::vector<uint8_t*> m_convertPlanes;
     uint8_t* m_convertBuffer = nullptr;
     int m_convertCapacity = 0;
@@ -104,4 +110,5 @@ private:
     float m_gain = 1.0f;
     int64_t m_samplesEncoded = 0; // output samples handed to the encoder
     int64_t m_samplesQueued = 0;  // output samples produced by the resampler
+    int64_t m_packetsWritten = 0; // encoded audio packets handed to the muxer
 };

@@ -622,3 +622,123 @@ TEST(AcmConversionTest, RefusesATruncatedFileAndReplacesAnOlderOutputOnlyWithAWh
 }
 
 } // namespace
+
+// The three counts of the gapless tag ("iTunSMPB"): priming, padding and the source's samples;
+// false when the tag is missing or unreadable.
+bool ReadGaplessTag(const CMediaReport& report, long long& priming, long long& padding,
+                    long long& samples) {
+    const auto tag = report.m_tags.find("itunsmpb");
+    return tag != report.m_tags.end() && std::sscanf(tag->second.c_str(), " %*x %llx %llx %llx",
+                                                     &priming, &padding, &samples) == 3;
+}
+
+// Gapless playback: an M4A output records its exact length (the edit list hides the encoder's
+// priming and the last frame's padding) and carries the gapless tag players read; an MP3 output
+// decodes to the exact length. Odd lengths leave a part of a frame at the end; clips too.
+TEST(AcmConversionTest, OutputsRecordTheSourcesExactLengthForGaplessPlayback) {
+    CTestWorkspace work;
+    const std::vector<std::string> clip = {"-ss", "00:00:00.25", "-t", "0.7777"};
+    const struct {
+        double seconds;
+        int rate;
+        bool clipped;
+    } cases[] = {
+        {1.2345, 44100, false}, {3.0007, 44100, false}, {1.2345, 48000, false},
+        {3.0007, 48000, false}, {1.2345, 44100, true},  {3.0007, 48000, true},
+    };
+    for (const auto& c : cases) {
+        const std::string label = std::to_string(c.seconds) + " s at " + std::to_string(c.rate) +
+                                  (c.clipped ? " Hz, clipped" : " Hz");
+        ASSERT_TRUE(work.MakeTone("tone.wav", c.seconds, c.rate)) << label;
+        CMediaReport source;
+        std::string error;
+        ASSERT_TRUE(source.Read(work.Path("tone.wav"), error)) << error;
+        long long expected = source.m_decodedSamples;
+        if (c.clipped) {
+            expected = std::llround(0.7777 * c.rate); // the clip ends before the source does
+        }
+        for (const char* codec : {"mpeg4aac", "mp3"}) {
+            const bool m4a = std::string(codec) == "mpeg4aac";
+            const std::string output = work.Path(m4a ? "out.m4a" : "out.mp3");
+            std::string log;
+            ASSERT_EQ(0, CPipedChild::Run(
+                             EngineCommand(work.Path("tone.wav"), codec, output, 128, 2, c.rate,
+                                           c.clipped ? clip : std::vector<std::string>{}),
+                             log))
+                << log;
+            CMediaReport report;
+            ASSERT_TRUE(report.Read(output, error)) << error;
+            if (!m4a) {
+                EXPECT_EQ(expected, report.m_decodedSamples) << label << ", mp3";
+                continue;
+            }
+            // The length a player that reads the edit list plays, to the sample.
+            EXPECT_NEAR(expected, report.m_recordedSamples, 1) << label << ", m4a";
+            long long priming = -1, padding = -1, samples = -1;
+            ASSERT_TRUE(ReadGaplessTag(report, priming, padding, samples)) << label;
+            EXPECT_EQ(report.m_recordedSamples, samples) << label;
+            EXPECT_EQ(1024, priming) << label;
+            // The decoder skips the priming by itself; what it gives beyond the source is the
+            // padding, which is less than one frame.
+            EXPECT_EQ(samples + padding, report.m_decodedSamples) << label;
+            EXPECT_LT(padding, 1024) << label;
+            EXPECT_GE(padding, 0) << label;
+        }
+    }
+}
+
+// The source's cover picture travels along, byte for byte, into MP3 (ID3 picture) and M4A
+// (cover atom); AAC in ADTS and WMA cannot hold one. A video's pictures are no cover.
+TEST(AcmConversionTest, KeepsTheCoverPictureWhereTheContainerHoldsOne) {
+    CTestWorkspace work;
+    ASSERT_TRUE(CTestWorkspace::Ffmpeg(
+        {"-f", "lavfi", "-i", "testsrc=size=64x48", "-frames:v", "1", work.Path("cover.png")}));
+    ASSERT_TRUE(CTestWorkspace::Ffmpeg(
+        {"-f", "lavfi", "-i", "testsrc=size=80x60", "-frames:v", "1", work.Path("cover.jpg")}));
+    ASSERT_TRUE(work.MakeTone("tone.wav", 1.5));
+    ASSERT_TRUE(
+        CTestWorkspace::Ffmpeg({"-i", work.Path("tone.wav"), "-i", work.Path("cover.png"), "-map",
+                                "0", "-map", "1", "-c:a", "libmp3lame", "-c:v", "copy",
+                                "-disposition:v", "attached_pic", work.Path("png cover.mp3")}));
+    ASSERT_TRUE(
+        CTestWorkspace::Ffmpeg({"-i", work.Path("tone.wav"), "-i", work.Path("cover.jpg"), "-map",
+                                "0", "-map", "1", "-c:a", "flac", "-c:v", "copy", "-disposition:v",
+                                "attached_pic", work.Path("jpeg cover.flac")}));
+    ASSERT_TRUE(
+        CTestWorkspace::Ffmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=10:duration=1.5",
+                                "-f", "lavfi", "-i", "sine=frequency=440:duration=1.5", "-c:v",
+                                "mjpeg", "-c:a", "aac", "-shortest", work.Path("video.mov")}));
+    const struct {
+        const char* source;
+        const char* codec;
+        const char* extension;
+        bool keeps;
+    } cases[] = {
+        {"png cover.mp3", "mp3", ".mp3", true},      {"png cover.mp3", "mpeg4aac", ".m4a", true},
+        {"jpeg cover.flac", "mp3", ".mp3", true},    {"jpeg cover.flac", "mpeg4aac", ".m4a", true},
+        {"jpeg cover.flac", "wmav2", ".wma", false}, {"jpeg cover.flac", "libfaac", ".aac", false},
+        {"video.mov", "mp3", ".mp3", false},         {"video.mov", "mpeg4aac", ".m4a", false},
+    };
+    for (const auto& c : cases) {
+        const std::string label = std::string(c.source) + " to " + c.codec;
+        CMediaReport source;
+        std::string error;
+        ASSERT_TRUE(source.Read(work.Path(c.source), error)) << error;
+        ASSERT_EQ(std::string(c.source) == "video.mov", source.m_cover.empty()) << label;
+        const std::string output = work.Path(std::string("out") + c.extension);
+        std::string log;
+        ASSERT_EQ(0, CPipedChild::Run(EngineCommand(work.Path(c.source), c.codec, output), log))
+            << label << "\n"
+            << log;
+        CMediaReport report;
+        ASSERT_TRUE(report.Read(output, error)) << error;
+        EXPECT_NEAR(1.5 * 44100, report.m_decodedSamples, 2048) << label; // ADTS keeps priming
+        if (c.keeps) {
+            EXPECT_EQ(source.m_coverCodec, report.m_coverCodec) << label;
+            EXPECT_TRUE(report.m_cover == source.m_cover) << label;
+        } else {
+            EXPECT_TRUE(report.m_cover.empty()) << label;
+            EXPECT_FALSE(report.m_hasVideo) << label;
+        }
+    }
+}

@@ -70,9 +70,19 @@ bool CMediaReport::Read(const std::string& path, std::string& error, bool keepSa
         return false;
     }
     for (unsigned i = 0; i < raw->nb_streams; ++i) {
-        m_hasVideo |= raw->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
+        const AVStream* other = raw->streams[i];
+        m_hasVideo |= other->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
+        if ((other->disposition & AV_DISPOSITION_ATTACHED_PIC) && m_coverCodec.empty()) {
+            m_coverCodec = avcodec_get_name(other->codecpar->codec_id);
+            m_cover.assign(reinterpret_cast<const char*>(other->attached_pic.data),
+                           static_cast<size_t>(std::max(0, other->attached_pic.size)));
+        }
     }
     const AVStream* stream = raw->streams[index];
+    if (stream->duration != AV_NOPTS_VALUE && stream->codecpar->sample_rate > 0) {
+        m_recordedSamples = av_rescale_q(stream->duration, stream->time_base,
+                                         AVRational{1, stream->codecpar->sample_rate});
+    }
     m_codec = avcodec_get_name(stream->codecpar->codec_id);
     m_sampleRate = stream->codecpar->sample_rate;
     m_channels = stream->codecpar->ch_layout.nb_channels;

@@ -26,5 +26,8 @@ public:
     int64_t m_nonFinite = 0;            // decoded samples that are NaN or infinite
     std::vector<float> m_samples;       // the first channel, when asked for
     bool m_hasVideo = false;
+    int64_t m_recordedSamples = -1; // the audio stream's own length in samples, -1 unknown
+    std::string m_coverCodec;       // the attached picture's codec, empty without one
+    std::string m_cover;            // and its bytes
     std::map<std::string, std::string> m_tags; // container and stream tags, lower-case keys
 };
