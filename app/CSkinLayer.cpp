@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright 2026 Qel Audio Converter developers
 #include "CSkinLayer.h"
 
 // Without a skinning library the program runs unskinned: nothing to prepare, load or release.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright 2026 Qel Audio Converter developers
 // The program's entry: answers --help and --version on the terminal, refuses plainly to start
 // without a display, then runs the application.
 #include "CConverterApp.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright 2026 Qel Audio Converter developers
 // Until the main window exists, the program demonstrates the engine: it writes a short tone,
 // measures it and converts it to MP3 with the encoder in the application folder, printing the
 // progress and where the file went.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright 2026 Qel Audio Converter developers
 // How much a batch adds to the encoder's own work: 30 short files converted through the batch
 // driver (with a host that shows nothing), against the same 30 conversions run straight with
 // acm.exe one after another. Prints both times and their ratio; the target is at most 1.1.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright 2026 Qel Audio Converter developers
 // How long the first probe stage takes for local files: it runs on the window thread for every
 // file the user adds, so it must stay within a few milliseconds for audio.
 #include "MediaProbe.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright 2026 Qel Audio Converter developers
 // The main window's two figures, measured in the running program's own event loop on a virtual
 // display:
 //   1. adding 30 audio files through the window's add path (each probed on the UI thread);

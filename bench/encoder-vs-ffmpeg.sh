@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# Copyright 2026 Qel Audio Converter developers
 # Compares acm.exe with the ffmpeg command-line tool on the same job: a 10-minute 44.1 kHz
 # stereo WAV converted to each of the four targets at 128 kbit/s. Runs both alternately for
 # several rounds and prints, per target, the median wall time of each, their ratio acm/ffmpeg,

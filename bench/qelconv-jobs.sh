@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# Copyright 2026 Qel Audio Converter developers
 # qelconv with several jobs against one: 8 files of 40 s converted to AAC with --jobs 2 and with
 # --jobs 1, alternately for a few rounds; prints the median wall time of each and their ratio
 # (jobs 2 / jobs 1; on two cores about 0.5 to 0.6 is expected).

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# Copyright 2026 Qel Audio Converter developers
 # Builds the normal variant and prints every benchmark's figures.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright 2026 Qel Audio Converter developers
 // qelconv: converts files and folders from the command line with the window's batch driver,
 // engine and encoder, several files side by side.
 #include "AppPaths.h"

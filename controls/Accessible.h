@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright 2026 Qel Audio Converter developers
 #pragma once
 
 // What a screen reader learns about a window: its name and role, and for the self-painted

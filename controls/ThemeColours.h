@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright 2026 Qel Audio Converter developers
 #pragma once
 
 // Colour rules for dark desktop themes, kept free of windows so that the controls and the tests

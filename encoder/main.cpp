@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright 2026 Qel Audio Converter developers
 // acm.exe: the converter's encoder. Converts the audio of one input to WMA, MP3, AAC or M4A
 // with progress lines on stdout, or prints the "-info" line of a media file.
 

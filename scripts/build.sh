@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# Copyright 2026 Qel Audio Converter developers
 # Configures and builds one variant of the project.
 #   scripts/build.sh [normal|sanitize] [target...]   (default: normal, every target)
 # Build folders: build/ for the normal build, build-sanitize/ for ASan+UBSan.

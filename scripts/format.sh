@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# Copyright 2026 Qel Audio Converter developers
 # Formats every C++ source of the project with the repository's .clang-format.
 #   scripts/format.sh           rewrite the files in place
 #   scripts/format.sh --check   only report files that differ (exit 1 if any)

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# Copyright 2026 Qel Audio Converter developers
 # Installs every Debian package needed to build, run and test Qel Audio Converter.
 # Idempotent: when everything is present it only checks and returns.
 set -euo pipefail

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# Copyright 2026 Qel Audio Converter developers
 # Installs what is missing, builds the converter and starts it.
 set -euo pipefail
 cd "$(dirname "$0")/.."

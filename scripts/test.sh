@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# Copyright 2026 Qel Audio Converter developers
 # Installs what is missing, builds the normal and the sanitizer variant, runs every test in both.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 ./scripts/install-deps.sh
 ./scripts/format.sh --check
+./scripts/license-headers.sh --check
 for variant in normal sanitize; do
     QEL_WERROR=ON ./scripts/build.sh "$variant"
 done

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# Copyright 2026 Qel Audio Converter developers
 # Collects the window's texts from the sources into the message template.
 #   scripts/update-pot.sh [output.pot]   (default: po/qel-audio-converter.pot)
 # Texts are marked with _() and wxTRANSLATE(); the captions the main window gives its controls

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# Copyright 2026 Qel Audio Converter developers
 # Runs one window test program on a private virtual display.
 set -euo pipefail
 runtime=$(mktemp -d)

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright 2026 Qel Audio Converter developers
 // The controls gallery: shows every custom control with sample content.
 //   qel-controls-gallery [--screenshot FILE.png]
 // With --screenshot the gallery saves a picture of its window after it has painted and quits.

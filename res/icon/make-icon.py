@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-or-later
+# Copyright 2026 Qel Audio Converter developers
 """Draws the application icon (a speaker sending out sound waves on a blue tile) at 32x32 and
 16x16 as XPM for the windows, and writes the same drawing as SVG for the desktop entry.
 

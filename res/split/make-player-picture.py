@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-or-later
+# Copyright 2026 Qel Audio Converter developers
 """Draws the picture the clip dialog shows where a video would play: a portable music player
 with its earphones, 180x225 pixels, written as XPM.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright 2026 Qel Audio Converter developers
 // Where the program keeps its files: beside the executable when that folder can be written,
 // otherwise in the user's configuration and state folders, chosen by the XDG variables.
 

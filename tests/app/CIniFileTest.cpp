@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright 2026 Qel Audio Converter developers
 // The INI file: reading values with the classic defaults, cuts and blanks; writing one key while
 // every other line stays as it was; a file that cannot be written stays whole.
 

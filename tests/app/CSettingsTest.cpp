@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright 2026 Qel Audio Converter developers
 // The settings file: what a start reads from it (or the defaults), what Exit writes into it, and
 // that a round trip keeps the folder and everything else in the file.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright 2026 Qel Audio Converter developers
 // The desktop's completion actions, with the bus call and the folder opener played by scripts in
 // a private folder. PATH holds only that folder and the system bus address names no bus, so that
 // nothing here can reach a real power-off, whatever happens.

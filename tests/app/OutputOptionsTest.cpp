@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright 2026 Qel Audio Converter developers
 // The output panel's table: the tab captions, each tab's lists and defaults, the volume caption.
 
 #include "OutputOptions.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright 2026 Qel Audio Converter developers
 // qelconv as one run among others: its signals, its trace and its messages.
 #include "EngineTestSupport.h"
 #include "QelconvChild.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright 2026 Qel Audio Converter developers
 // qelconv end to end: the built program run as a child, on media made with the ffmpeg tool,
 // converted by the real encoder.
 #include "EngineTestSupport.h"

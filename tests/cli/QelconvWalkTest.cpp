@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright 2026 Qel Audio Converter developers
 // qelconv's folder walks: which files a walk takes, what it says about the rest, and that each
 // file is converted once, never an output of an earlier run.
 #include "EngineTestSupport.h"

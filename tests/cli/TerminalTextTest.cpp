@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright 2026 Qel Audio Converter developers
 // What a printed name turns into: the bytes a terminal would act on are shown, the rest kept.
 #include "TerminalText.h"
 

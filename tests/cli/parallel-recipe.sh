@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# Copyright 2026 Qel Audio Converter developers
 # The README's recipe for a library shared between machines, tried on this machine: GNU parallel
 # runs qelconv on each file of a folder tree (two at a time), and the result equals one qelconv
 # run over the whole folder. A second run with the job log converts nothing again. Sources that

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright 2026 Qel Audio Converter developers
 // The range slider as a window: painting, mouse drags and arrow keys through its handlers, and
 // the change codes its parent receives.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright 2026 Qel Audio Converter developers
 // The file list: check boxes in cells, the header box mirroring column 0, clicks, selection
 // colours, keyboard selection and refused arguments; cut names, cell tips, Space and column
 // widths dragged in the header, the last through the display's own pointer and keys.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright 2026 Qel Audio Converter developers
 // The self-painted header: blue centred captions, images 6 pixels in, etched dividers between
 // columns only, a frame over the columns' width, and item clicks reported to the parent.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright 2026 Qel Audio Converter developers
 // The link label on screen: its text and tool tip, colours, hover underline and leave timer,
 // and a click through a replaced opener (no browser is ever started here).
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright 2026 Qel Audio Converter developers
 // The captioned progress bar: exact split, contrasting caption halves, truncated percentages,
 // repaint only on a changed pixel width, vertical bars, and the bounded caption read.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright 2026 Qel Audio Converter developers
 // The controls' own paint handlers (paint DC, drawing buffer) put on the display exactly what
 // their paint path draws into a bitmap.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright 2026 Qel Audio Converter developers
 // Worker threads reach the controls only through calls run on the UI thread, and a waiting
 // worker is released when its target window goes away.
 

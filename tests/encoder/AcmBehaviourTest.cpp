@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright 2026 Qel Audio Converter developers
 // Runs the real acm.exe: progress lines, the quit key, the "-info" line and every error path.
 
 #include "ChildProcess.h"

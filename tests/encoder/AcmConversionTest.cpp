@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright 2026 Qel Audio Converter developers
 // Runs the real acm.exe on generated fixtures and checks the files it writes with libavformat.
 
 #include "MediaReport.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright 2026 Qel Audio Converter developers
 // The encoder's pure parts: command line, input script, encoder settings, progress line.
 
 #include "AcmOptions.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright 2026 Qel Audio Converter developers
 // A program that converts one source with the engine and the real encoder, for tests that end
 // it from outside while the encoder runs.
 //   engine_parent APP_FOLDER SOURCE OUTPUT_WITHOUT_EXTENSION

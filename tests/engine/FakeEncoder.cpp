@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright 2026 Qel Audio Converter developers
 // A stand-in for the encoder executable that plays a script, so the process runner and the
 // progress path can be driven through a real child process.
 //

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# Copyright 2026 Qel Audio Converter developers
 # Checks that a message catalogue translates every text the sources mark for translation: the
 # texts are collected from the sources as the template is, then every one must have a
 # translation that is neither empty nor fuzzy, with the same placeholders as its source; and the

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# Copyright 2026 Qel Audio Converter developers
 # Installs the build into a temporary prefix and checks the layout, builds the Debian package,
 # checks its control data and runs lintian on it, extracts it into a temporary root and runs the
 # extracted programs there: their --version and --help, the manual pages and the completion

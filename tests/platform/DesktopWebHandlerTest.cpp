@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright 2026 Qel Audio Converter developers
 // How an address is opened with the desktop's web handler: the open steps with replaced outside
 // actions, the handler's command line, desktop entries, and the real helpers and handler played
 // by scripts in a private folder placed first on PATH.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright 2026 Qel Audio Converter developers
 // The self-painted controls under the desktop theme the program runs with: the test program
 // runs once with the default (light) theme and once with a dark one (GTK_THEME=Adwaita:dark).
 // In a light theme the controls keep their own colours; in a dark one every text and mark they

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright 2026 Qel Audio Converter developers
 // Shows the real main window with the files named on the command line, a progress caption and
 // position, and waits to be read through the accessibility bus. Prints "ready" when it is.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright 2026 Qel Audio Converter developers
 // What a user expects of the main window as of any desktop converter, tried with the display's
 // own pointer and keys where focus and routing matter: the file column's names and tips, Space
 // and Delete in the list, the volume caption under the keyboard, the Add dialog's folder and

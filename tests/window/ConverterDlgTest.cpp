@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright 2026 Qel Audio Converter developers
 // The main window driven through its real handlers on a virtual display, with the real engine
 // and encoder; only the toolkit's file and folder dialogs, the message boxes and the completion
 // actions are replaced.

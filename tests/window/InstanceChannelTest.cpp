@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright 2026 Qel Audio Converter developers
 // One window for one settings file: real later starts of the program, run as processes of
 // their own on the test's display, hand their files to the window that runs and end.
 

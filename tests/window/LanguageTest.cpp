@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright 2026 Qel Audio Converter developers
 // The window in German: its captions, boxes and the batch's texts come from the catalogue the
 // build compiled into the application folder, while what the program writes for machines (the
 // encoder's command line, option.ini) stays the same in every language.

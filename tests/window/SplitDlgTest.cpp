@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright 2026 Qel Audio Converter developers
 // The clip dialog through its handlers, with the real preview player and range slider on a
 // virtual display, on generated media.
 #include "CPicturePanel.h"

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-or-later
+# Copyright 2026 Qel Audio Converter developers
 """Reads the main window's accessibility tree over AT-SPI and checks that a screen reader finds
 every control named, the file list's rows and cells as a table, and the progress bar's value and
 caption. Usage: accessibility-tree.py FIXTURE (run on a session bus with a display)."""

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# Copyright 2026 Qel Audio Converter developers
 # Starts the program without a display, and with a display that does not exist: it must end
 # at once with a non-zero code and one plain line on stderr that says what is missing.
 set -uo pipefail

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# Copyright 2026 Qel Audio Converter developers
 # Runs a command on a private virtual display and a private session bus, with the toolkits'
 # accessibility bridge on, so that it can read the accessibility tree of programs it starts.
 set -euo pipefail

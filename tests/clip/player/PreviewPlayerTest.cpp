@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright 2026 Qel Audio Converter developers
 // The preview player with real media files: pausing on the first picture, seeking, playing,
 // position reads from another thread, the picture on the display, and quiet failures.
 
