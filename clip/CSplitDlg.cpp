@@ -2,6 +2,8 @@
 // Copyright 2026 Qel Audio Converter developers
 #include "CSplitDlg.h"
 
+#include "Accessible.h"
+
 #include "CPicturePanel.h"
 #include "CPreviewPlayer.h"
 #include "CRangeSlider.h"
@@ -96,9 +98,11 @@ void CSplitDlg::CreateControls() {
     m_markButton = button(IDC_MARK, _("Pause"), kMark);
 
     wxRect r = Place(*this, kStartLabel);
-    new wxStaticText(this, wxID_ANY, _("Start Time"), r.GetPosition(), r.GetSize());
+    wxStaticText* startLabel =
+        new wxStaticText(this, wxID_ANY, _("Start Time"), r.GetPosition(), r.GetSize());
     r = Place(*this, kEndLabel);
-    new wxStaticText(this, wxID_ANY, _("End Time"), r.GetPosition(), r.GetSize());
+    wxStaticText* endLabel =
+        new wxStaticText(this, wxID_ANY, _("End Time"), r.GetPosition(), r.GetSize());
 
     // The fields only show times: what is typed into them is never read.
     r = Place(*this, kStartPicker);
@@ -113,6 +117,13 @@ void CSplitDlg::CreateControls() {
                                   r.GetSize());
     r = Place(*this, kSlider);
     m_slider = new CRangeSlider(this, IDC_RANGE_SLIDER, r.GetPosition(), r.GetSize());
+
+    // What a screen reader says for the fields and the slider; the picture is only a picture.
+    Accessible::SetName(*m_startPicker, _("Start Time"));
+    Accessible::SetLabelledBy(*m_startPicker, *startLabel);
+    Accessible::SetName(*m_endPicker, _("End Time"));
+    Accessible::SetLabelledBy(*m_endPicker, *endLabel);
+    Accessible::SetName(*m_slider, _("Clip"));
 }
 
 wxDateTime CSplitDlg::SecondsToPickerTime(int seconds) {

@@ -2,6 +2,7 @@
 // Copyright 2026 Qel Audio Converter developers
 // The clip dialog through its handlers, with the real preview player and range slider on a
 // virtual display, on generated media.
+#include "Accessible.h"
 #include "CPicturePanel.h"
 #include "CPreviewPlayer.h"
 #include "CRangeSlider.h"
@@ -98,6 +99,10 @@ TEST_F(SplitDialogTest, OpensOnTheWholeLength) {
                               dialog->ConvertDialogToPixels(place.units.GetSize()));
         EXPECT_EQ(expected, place.control->GetRect()) << place.control->GetName();
     }
+    // A screen reader hears what each field and the slider are.
+    EXPECT_EQ("Start Time", Accessible::GetName(*dialog->StartPicker()));
+    EXPECT_EQ("End Time", Accessible::GetName(*dialog->EndPicker()));
+    EXPECT_EQ("Clip", Accessible::GetName(*dialog->Slider()));
     Click(*dialog, &CSplitDlg::OnOK);
     EXPECT_EQ(wxID_OK, dialog->GetReturnCode());
     dialog->Destroy();
