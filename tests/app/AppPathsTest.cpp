@@ -224,46 +224,45 @@ TEST(AppPaths, TheOutputFolderOfAFirstStartIsOneTheUserCanWrite) {
         env.Set("XDG_STATE_HOME", folder / "state");
         env.Set("PATH", folder / "bin");
         EXPECT_EQ(AppPaths::For("/opt/qel/", c.writable).defaultOutputDir, c.output) << c.what;
+    }
+}
 
-        TEST(AppPaths, AnInstalledCopyFindsItsHelpBelowShare) {
-            TestFolder folder;
-            for (const char* made :
-                 {"usr/lib/qel-audio-converter", "usr/share/qel-audio-converter/help",
-                  "opt/lib/qel-audio-converter", "build/bin", "odd/lib/qel-audio-converter2",
-                  "odd/share/qel-audio-converter"}) {
-                fs::create_directories(folder.Path() / made);
-            }
-            const std::string root = folder.Path().string();
-            const struct {
-                const char* what;
-                std::string appFolder;
-                std::string dataFolder; // empty: not an installed copy
-            } cases[] = {
-                {"installed below a prefix", root + "/usr/lib/qel-audio-converter/",
-                 root + "/usr/share/qel-audio-converter/"},
-                {"a prefix without the data folder", root + "/opt/lib/qel-audio-converter/", ""},
-                {"a build folder", root + "/build/bin/", ""},
-                {"a folder that only begins with the name", root + "/odd/lib/qel-audio-converter2/",
-                 ""},
-                {"no folder at all", "", ""},
-            };
-            for (const auto& c : cases) {
-                EXPECT_EQ(AppPaths::InstalledDataFolder(c.appFolder), c.dataFolder) << c.what;
-                const AppPaths paths = AppPaths::For(c.appFolder, true);
-                EXPECT_EQ(paths.helpFolder,
-                          (c.dataFolder.empty() ? c.appFolder : c.dataFolder) + "help/")
-                    << c.what;
-            }
-        }
+TEST(AppPaths, AnInstalledCopyFindsItsHelpBelowShare) {
+    TestFolder folder;
+    for (const char* made : {"usr/lib/qel-audio-converter", "usr/share/qel-audio-converter/help",
+                             "opt/lib/qel-audio-converter", "build/bin",
+                             "odd/lib/qel-audio-converter2", "odd/share/qel-audio-converter"}) {
+        fs::create_directories(folder.Path() / made);
+    }
+    const std::string root = folder.Path().string();
+    const struct {
+        const char* what;
+        std::string appFolder;
+        std::string dataFolder; // empty: not an installed copy
+    } cases[] = {
+        {"installed below a prefix", root + "/usr/lib/qel-audio-converter/",
+         root + "/usr/share/qel-audio-converter/"},
+        {"a prefix without the data folder", root + "/opt/lib/qel-audio-converter/", ""},
+        {"a build folder", root + "/build/bin/", ""},
+        {"a folder that only begins with the name", root + "/odd/lib/qel-audio-converter2/", ""},
+        {"no folder at all", "", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(AppPaths::InstalledDataFolder(c.appFolder), c.dataFolder) << c.what;
+        const AppPaths paths = AppPaths::For(c.appFolder, true);
+        EXPECT_EQ(paths.helpFolder, (c.dataFolder.empty() ? c.appFolder : c.dataFolder) + "help/")
+            << c.what;
+    }
+}
 
-        TEST(AppPaths, ThisProgramsFolderIsTheExecutablesFolder) {
-            // The test program is built into a folder of its own build, which can be written.
-            const AppPaths paths = AppPaths::ForThisProgram();
-            ASSERT_FALSE(paths.appFolder.empty());
-            EXPECT_EQ(paths.appFolder, GetAppFolder());
-            EXPECT_EQ(paths.appFolder.back(), '/');
-            EXPECT_EQ(paths.settingsFile, paths.appFolder + "option.ini");
-            EXPECT_EQ(paths.helpFolder, paths.appFolder + "help/");
-        }
+TEST(AppPaths, ThisProgramsFolderIsTheExecutablesFolder) {
+    // The test program is built into a folder of its own build, which can be written.
+    const AppPaths paths = AppPaths::ForThisProgram();
+    ASSERT_FALSE(paths.appFolder.empty());
+    EXPECT_EQ(paths.appFolder, GetAppFolder());
+    EXPECT_EQ(paths.appFolder.back(), '/');
+    EXPECT_EQ(paths.settingsFile, paths.appFolder + "option.ini");
+    EXPECT_EQ(paths.helpFolder, paths.appFolder + "help/");
+}
 
-    } // namespace
+} // namespace
