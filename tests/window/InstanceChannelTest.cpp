@@ -21,7 +21,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <regex>
 #include <spawn.h>
 #include <string>
 #include <sys/socket.h>
@@ -105,14 +104,15 @@ int ProgramWindows() {
         return -1;
     }
     // A main window's line: 0x... "title": ("qel-audio-converter" "Qel Audio Converter")  WxH+..
-    const std::regex mainWindow(
-        R"re(\("qel-audio-converter" "Qel Audio Converter"\)\s+(\d+)x(\d+))re");
+    const std::string mainWindow = "(\"qel-audio-converter\" \"Qel Audio Converter\")";
     int count = 0;
     char line[1024];
     while (std::fgets(line, sizeof line, tree)) {
-        std::cmatch match;
-        if (std::regex_search(line, match, mainWindow) && std::stoi(match[1]) >= 300 &&
-            std::stoi(match[2]) >= 300) {
+        const char* at = std::strstr(line, mainWindow.c_str());
+        int width = 0;
+        int height = 0;
+        if (at != nullptr && std::sscanf(at + mainWindow.size(), " %dx%d", &width, &height) == 2 &&
+            width >= 300 && height >= 300) {
             ++count;
         }
     }
