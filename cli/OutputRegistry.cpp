@@ -31,6 +31,15 @@ void OutputRegistry::AddInputFolder(const std::string& path) {
     m_folders.insert(canonical);
 }
 
+void OutputRegistry::SetOutputFolder(const std::string& path) {
+    std::string canonical = Canonical(path);
+    if (canonical.empty() || canonical.back() != '/') {
+        canonical += '/';
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_outputFolder = canonical;
+}
+
 bool OutputRegistry::IsOutput(const std::string& path) {
     const std::string canonical = Canonical(path);
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -44,10 +53,19 @@ bool OutputRegistry::Reserve(const std::string& outputFile) {
         std::filesystem::is_regular_file(canonical, error) && SourceQueue::IsMediaName(canonical);
     std::lock_guard<std::mutex> lock(m_mutex);
     if (existingMedia && m_outputs.count(canonical) == 0) {
+        const bool belowOutput = !m_outputFolder.empty() &&
+                                 canonical.compare(0, m_outputFolder.size(), m_outputFolder) == 0;
         for (const std::string& folder : m_folders) {
-            if (canonical.compare(0, folder.size(), folder) == 0) {
-                return false; // a source the walk will reach, or has passed
+            if (canonical.compare(0, folder.size(), folder) != 0) {
+                continue;
             }
+            // The walk of a folder passes over the output folder inside it: what lies there is
+            // an earlier run's output, no source.
+            if (belowOutput && m_outputFolder.size() > folder.size() &&
+                m_outputFolder.compare(0, folder.size(), folder) == 0) {
+                continue;
+            }
+            return false; // a source the walk will reach, or has passed
         }
     }
     if (!m_taken.insert(canonical).second) {

@@ -15,6 +15,9 @@ public:
     void AddInput(const std::string& path);
     /// Records an input folder: no existing media file below it may be taken as an output.
     void AddInputFolder(const std::string& path);
+    /// Records the output folder: a walk never enters it (unless it was named as an input
+    /// folder itself), so what it holds is no source.
+    void SetOutputFolder(const std::string& path);
     /// True when the file was claimed as an output of this run (so is no source of it).
     bool IsOutput(const std::string& path);
     /// Claims an output file (canonical path); false when taken or an input. Any thread.
@@ -25,4 +28,5 @@ private:
     std::set<std::string> m_taken;
     std::set<std::string> m_outputs;
     std::set<std::string> m_folders; // canonical, ending in '/'
+    std::string m_outputFolder;      // canonical, ending in '/'; empty: not told
 };

@@ -74,6 +74,7 @@ int main(int argc, char** argv) {
     SystemLogOutlet eventLogOutlet;
 
     OutputRegistry registry;
+    registry.SetOutputFolder(options.outputDir);
     for (const std::string& input : options.inputs) {
         if (std::filesystem::is_directory(input, error)) {
             registry.AddInputFolder(input);

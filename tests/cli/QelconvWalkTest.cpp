@@ -5,6 +5,7 @@
 #include "EngineTestSupport.h"
 #include "QelconvChild.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -134,6 +135,18 @@ TEST(QelconvWalk, AFolderWithNothingToConvertSaysSoAndFails) {
     EXPECT_NE(output.find("qelconv: found nothing to convert"), std::string::npos) << output;
 }
 
+// The regular files below a folder, as paths relative to `root`, sorted.
+std::vector<std::string> FilesBelow(const std::string& root, const std::string& folder) {
+    std::vector<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(fs::path(root) / folder)) {
+        if (entry.is_regular_file()) {
+            files.push_back(fs::relative(entry.path(), root).string());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
 TEST(QelconvWalk, ARerunNeverConvertsTheOutputsOfTheFirst) {
     TempDir dir;
     fs::create_directories(dir.File("in/sub"));
@@ -143,14 +156,18 @@ TEST(QelconvWalk, ARerunNeverConvertsTheOutputsOfTheFirst) {
         std::string output;
         const int code = QelconvChild::Run(dir.Path(), {"--output", "in/converted", "in"}, &output);
         EXPECT_EQ(code, 0) << "run " << run << "\n" << output;
-        // The two sources, nothing below the output folder.
+        // The two sources, nothing below the output folder: converted by the first run, found
+        // up to date by the second (an earlier output is no source that its name must avoid).
         EXPECT_EQ(LinesStartingWith(output, "converted in/converted"), 0) << output;
-        EXPECT_EQ(LinesStartingWith(output, "converted in/top.wav -> ") +
-                      LinesStartingWith(output, "converted in/sub/deep.flac -> "),
+        const std::string verb = run == 1 ? "converted " : "skipped ";
+        EXPECT_EQ(LinesStartingWith(output, verb + "in/top.wav") +
+                      LinesStartingWith(output, verb + "in/sub/deep.flac"),
                   2)
             << output;
     }
     EXPECT_FALSE(fs::exists(dir.File("in/converted/converted")));
+    EXPECT_EQ(std::vector<std::string>({"in/converted/sub/deep.mp3", "in/converted/top.mp3"}),
+              FilesBelow(dir.Path(), "in/converted"));
 }
 
 struct TwiceCase {
