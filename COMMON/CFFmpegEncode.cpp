@@ -95,7 +95,8 @@ int CFFmpegEncode::Refuse(const std::string& reason) {
     std::replace_if(
         source.begin(), source.end(), [](char c) { return c == '\n' || c == '\r'; },
         '?'); // one line per line
-    m_outlets.trace.TraceWrite(("Not converted: " + source + "\nError: " + reason + "\n").c_str());
+    m_outlets.trace.TraceWrite(("Not converted: " + source + "\n").c_str());
+    m_outlets.trace.TraceWrite(("Error: " + reason + "\n").c_str());
     m_outcome = RunOutcome::Failed;
     return 0;
 }

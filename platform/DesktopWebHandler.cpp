@@ -247,8 +247,11 @@ std::string DesktopWebHandler::DefaultWebHandlerCommand(int timeoutMs) {
     };
     std::string entry;
     for (const std::vector<std::string>& query : queries) {
+        // A helper cannot start and answer in a few milliseconds: one started with only those
+        // left would just be ended again, after the time was up.
+        constexpr int kLeastTimeForAHelperMs = 100;
         const int left = MillisecondsLeft(deadline);
-        if (!entry.empty() || left <= 0) {
+        if (!entry.empty() || left < kLeastTimeForAHelperMs) {
             break;
         }
         entry = FirstOutputLine(query, left);
