@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 #include <unistd.h>
 
@@ -52,6 +54,35 @@ int UsageError(const std::string& text) {
 
 } // namespace
 
+bool ReadNameList(const std::string& source, bool nullSeparated, std::vector<std::string>& names,
+                  std::string& error) {
+    std::FILE* file = source == "-" ? stdin : std::fopen(source.c_str(), "rb");
+    if (!file) {
+        error = std::strerror(errno);
+        return false;
+    }
+    const int end = nullSeparated ? '\0' : '\n';
+    std::string name;
+    for (int c; (c = std::fgetc(file)) != EOF;) {
+        if (c != end) {
+            name += static_cast<char>(c);
+        } else if (!name.empty()) {
+            names.push_back(std::move(name));
+            name.clear();
+        }
+    }
+    const bool failed = std::ferror(file) != 0;
+    if (failed) {
+        error = std::strerror(errno);
+    } else if (!name.empty()) {
+        names.push_back(std::move(name));
+    }
+    if (file != stdin) {
+        std::fclose(file);
+    }
+    return !failed;
+}
+
 bool IsClockTime(const std::string& text) {
     if (text.size() != 8 || text[2] != ':' || text[5] != ':') {
         return false;
@@ -87,8 +118,15 @@ int ParseCommandLine(int argc, char** argv, CliOptions& options) {
                    "An output file that exists already: skip it, update it when the source is "
                    "newer, overwrite it, or rename the new one \"name (2)\"")
         ->capture_default_str();
-    app.add_option("inputs", options.inputs, "Files, or folders to convert every media file of")
-        ->required();
+    app.add_option("--files-from", options.filesFrom,
+                   "Also convert the files and folders listed in FILE, one a line (- for "
+                   "standard input); a relative name keeps its folders under --output");
+    app.add_flag("-0,--null", options.nullSeparated,
+                 "The names of --files-from end in NUL bytes (as find -print0 writes them)");
+    app.add_flag("-n,--dry-run", options.dryRun,
+                 "Print each file, its output name and what would happen; convert nothing");
+    app.add_flag("-q,--quiet", options.quiet, "Print failures only");
+    app.add_option("inputs", options.inputs, "Files, or folders to convert every media file of");
     app.set_version_flag("--version", kVersion);
     try {
         app.parse(argc, argv);
@@ -160,6 +198,12 @@ int ParseCommandLine(int argc, char** argv, CliOptions& options) {
         options.existing != "overwrite" && options.existing != "rename") {
         return UsageError("--existing " + options.existing +
                           " is not offered; allowed: skip, update, overwrite, rename");
+    }
+    if (options.inputs.empty() && options.filesFrom.empty()) {
+        return UsageError("no files or folders given (name them, or list them with --files-from)");
+    }
+    if (options.nullSeparated && options.filesFrom.empty()) {
+        return UsageError("--null needs --files-from");
     }
     if (options.outputDir.empty()) {
         return UsageError("--output needs a folder");

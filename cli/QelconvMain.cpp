@@ -5,6 +5,7 @@
 #include "AppPaths.h"
 #include "CliOptions.h"
 #include "ConversionJob.h"
+#include "DryRun.h"
 #include "OutputRegistry.h"
 #include "RunTrace.h"
 #include "SignalWatcher.h"
@@ -21,6 +22,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -54,10 +57,50 @@ int main(int argc, char** argv) {
     if (parsed >= 0) {
         return parsed;
     }
+    std::vector<std::string> listed;
+    if (!options.filesFrom.empty()) {
+        std::string why;
+        if (!ReadNameList(options.filesFrom, options.nullSeparated, listed, why)) {
+            std::fprintf(stderr, "qelconv: cannot read the list %s: %s\n",
+                         TerminalText(options.filesFrom).c_str(), why.c_str());
+            return 1;
+        }
+    }
+    std::error_code error;
+    if (options.dryRun) {
+        // Reads the file system only: no output folder made, no trace, no encoder started.
+        StatusPrinter printer(stdout, false, stderr, options.quiet);
+        WalkReports reports;
+        reports.problem = [&printer](const std::string& text) { printer.Problem(text); };
+        SourceQueue queue(options.inputs, options.outputDir, reports);
+        queue.AddListed(std::move(listed));
+        DryRun dryRun(options);
+        while (std::optional<SourceItem> item = queue.Next()) {
+            // A file the conversion would fail on: said on standard error, as the run would.
+            struct stat info {};
+            if (stat(item->path.c_str(), &info) != 0) {
+                printer.Problem("would fail " + item->path +
+                                ": cannot open: " + std::strerror(errno));
+                continue;
+            }
+            if (!S_ISREG(info.st_mode)) {
+                printer.Problem("would fail " + item->path + ": not a regular file");
+                continue;
+            }
+            std::printf("%s\n", TerminalText(dryRun.Describe(item->path, item->subfolder)).c_str());
+            std::fflush(stdout);
+        }
+        std::fflush(stdout);
+        if (queue.HandedOut() == 0 && printer.FailedCount() == 0) {
+            std::fprintf(stderr, "qelconv: found nothing to convert (no audio, or video with "
+                                 "sound, in the files and folders given)\n");
+            return 1;
+        }
+        return printer.FailedCount() > 0 ? 1 : 0;
+    }
     // Before any thread starts, so that every thread inherits the mask.
     SignalWatcher::BlockSignals();
 
-    std::error_code error;
     std::filesystem::create_directories(options.outputDir, error);
     if (!error && !std::filesystem::is_directory(options.outputDir, error) && !error) {
         error = std::make_error_code(std::errc::not_a_directory);
@@ -75,20 +118,23 @@ int main(int argc, char** argv) {
 
     OutputRegistry registry;
     registry.SetOutputFolder(options.outputDir);
-    for (const std::string& input : options.inputs) {
+    std::vector<std::string> everyInput = options.inputs;
+    everyInput.insert(everyInput.end(), listed.begin(), listed.end());
+    for (const std::string& input : everyInput) {
         if (std::filesystem::is_directory(input, error)) {
             registry.AddInputFolder(input);
         } else {
             registry.AddInput(input);
         }
     }
-    StatusPrinter printer(stdout, isatty(STDOUT_FILENO) == 1);
+    StatusPrinter printer(stdout, StatusPrinter::WantsLiveStatus(stderr), stderr, options.quiet);
     WalkReports reports;
     reports.problem = [&printer](const std::string& text) { printer.Problem(text); };
     reports.skipped = [&printer](const std::string& path, const std::string& reason) {
         printer.Skipped(-1, path, reason);
     };
     SourceQueue queue(options.inputs, options.outputDir, reports);
+    queue.AddListed(std::move(listed));
     std::atomic<bool> stopping{false};
     SignalWatcher watcher;
     JobShared shared{options,        queue,           registry,     printer,  trace,

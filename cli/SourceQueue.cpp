@@ -62,7 +62,26 @@ std::string WhyNoSound(const std::string& path) {
     return std::string();
 }
 
+// The folders a listed name keeps below the output folder: those of a relative name that stays
+// inside it. An absolute name, or one climbing out with "..", keeps none.
+fs::path KeptFolders(const std::string& name) {
+    const fs::path path = fs::path(name).lexically_normal();
+    if (path.is_absolute() || path.empty() || *path.begin() == "..") {
+        return fs::path();
+    }
+    return path.parent_path();
+}
+
 } // namespace
+
+void SourceQueue::AddListed(std::vector<std::string> names) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_firstListed == SIZE_MAX) {
+        m_firstListed = m_arguments.size();
+    }
+    m_arguments.insert(m_arguments.end(), std::make_move_iterator(names.begin()),
+                       std::make_move_iterator(names.end()));
+}
 
 SourceQueue::SourceQueue(std::vector<std::string> arguments, const std::string& outputFolder,
                          WalkReports reports)
@@ -152,15 +171,20 @@ std::optional<SourceQueue::Candidate> SourceQueue::NextCandidate() {
         if (m_next >= m_arguments.size()) {
             return std::nullopt;
         }
+        const bool listed = m_next >= m_firstListed;
         const std::string argument = m_arguments[m_next++];
         std::error_code error;
         if (fs::is_directory(argument, error)) {
-            EnterFolder(fs::path(argument), fs::path(), true);
+            // A listed folder "a/b" keeps its own name too: its files go below "a/b".
+            EnterFolder(fs::path(argument), listed ? KeptFolders(argument + "/x") : fs::path(),
+                        true);
             continue;
         }
         // A named file is converted whatever its extension; a missing one fails on its own.
         if (FirstTime(argument)) {
-            return Candidate{SourceItem{argument, std::string()}, false};
+            return Candidate{
+                SourceItem{argument, listed ? KeptFolders(argument).string() : std::string()},
+                false};
         }
     }
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -38,6 +39,9 @@ public:
     /// `outputFolder` must exist when the queue is made, to be known when the walk meets it.
     explicit SourceQueue(std::vector<std::string> arguments, const std::string& outputFolder = ".",
                          WalkReports reports = {});
+    /// Adds names read from a list (before the first Next): taken like the arguments, except that
+    /// a relative name keeps its folders below the output folder ("a/b/x.wav" gives "a/b").
+    void AddListed(std::vector<std::string> names);
     /// The next file, or nothing when all are handed out.
     std::optional<SourceItem> Next();
     /// How many files Next has handed out.
@@ -66,6 +70,7 @@ private:
     std::mutex m_mutex;
     std::vector<std::string> m_arguments;
     size_t m_next = 0;
+    size_t m_firstListed = SIZE_MAX; // the arguments from here on came from a list
     WalkReports m_reports;
     std::optional<FileId> m_outputFolder;
     std::set<FileId> m_seenFiles;

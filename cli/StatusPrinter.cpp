@@ -4,22 +4,53 @@
 
 #include "TerminalText.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
-StatusPrinter::StatusPrinter(std::FILE* out, bool terminal, std::FILE* errors)
-    : m_out(out), m_errors(errors), m_terminal(terminal),
+namespace {
+
+// The first `columns` characters of UTF-8 `text` (each character taken as one column).
+std::string CutToColumns(const std::string& text, size_t columns) {
+    size_t characters = 0;
+    for (size_t at = 0; at < text.size(); ++at) {
+        if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80 && characters++ == columns) {
+            return text.substr(0, at);
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+StatusPrinter::StatusPrinter(std::FILE* out, bool live, std::FILE* errors, bool quiet)
+    : m_out(out), m_errors(errors), m_terminal(live), m_quiet(quiet),
       m_start(std::chrono::steady_clock::now()) {}
 
-void StatusPrinter::Line(const std::string& raw) {
+bool StatusPrinter::WantsLiveStatus(std::FILE* stream) {
+    const char* term = std::getenv("TERM");
+    const char* noColor = std::getenv("NO_COLOR");
+    return isatty(fileno(stream)) == 1 && !(term && std::strcmp(term, "dumb") == 0) &&
+           !(noColor && *noColor);
+}
+
+void StatusPrinter::ClearStatus() {
+    if (m_terminal) {
+        // The results' stream may be the same terminal: the status line goes first.
+        std::fprintf(m_errors, "\r\033[K");
+        std::fflush(m_errors);
+    }
+}
+
+void StatusPrinter::Line(std::FILE* stream, const std::string& raw) {
     // Every line names files; a name's bytes never reach the terminal as they are.
     const std::string text = TerminalText(raw);
-    if (m_terminal) {
-        std::fprintf(m_out, "\r\033[K%s\n", text.c_str());
-        Redraw();
-    } else {
-        std::fprintf(m_out, "%s\n", text.c_str());
-        std::fflush(m_out);
-    }
+    ClearStatus();
+    std::fprintf(stream, "%s\n", text.c_str());
+    std::fflush(stream);
+    Redraw();
 }
 
 void StatusPrinter::Redraw() {
@@ -31,8 +62,14 @@ void StatusPrinter::Redraw() {
     for (const auto& [job, file] : m_running) {
         status += "  " + TerminalText(file.first) + " " + std::to_string(file.second) + "%";
     }
-    std::fprintf(m_out, "\r\033[K%s", status.c_str());
-    std::fflush(m_out);
+    // Asked at each redraw, so that a resized terminal gets lines of its new width; a line
+    // longer than the terminal would wrap, and "\r" would then redraw only its last row.
+    winsize size{};
+    if (ioctl(fileno(m_errors), TIOCGWINSZ, &size) == 0 && size.ws_col > 1) {
+        status = CutToColumns(status, size.ws_col - 1u);
+    }
+    std::fprintf(m_errors, "\r\033[K%s", status.c_str());
+    std::fflush(m_errors);
 }
 
 void StatusPrinter::Started(int job, const std::string& source) {
@@ -51,14 +88,7 @@ void StatusPrinter::Stopped(int job) {
 void StatusPrinter::Problem(const std::string& text) {
     std::lock_guard<std::mutex> lock(m_mutex);
     ++m_failed;
-    if (m_terminal) {
-        // Standard error may be the same terminal: the status line goes first, then comes back.
-        std::fprintf(m_out, "\r\033[K");
-        std::fflush(m_out);
-    }
-    std::fprintf(m_errors, "qelconv: %s\n", TerminalText(text).c_str());
-    std::fflush(m_errors);
-    Redraw();
+    Line(m_errors, "qelconv: " + text);
 }
 
 void StatusPrinter::Progress(int job, int percent) {
@@ -74,7 +104,11 @@ void StatusPrinter::Converted(int job, const std::string& source, const std::str
     std::lock_guard<std::mutex> lock(m_mutex);
     m_running.erase(job);
     ++m_converted;
-    Line("converted " + source + " -> " + output);
+    if (!m_quiet) {
+        Line(m_out, "converted " + source + " -> " + output);
+    } else {
+        Redraw();
+    }
 }
 
 void StatusPrinter::Failed(int job, const std::string& source, const std::string& reason,
@@ -82,16 +116,20 @@ void StatusPrinter::Failed(int job, const std::string& source, const std::string
     std::lock_guard<std::mutex> lock(m_mutex);
     m_running.erase(job);
     ++m_failed;
-    Line("FAILED " + source + ": " + reason +
-         (tracePath.empty() ? std::string(" (no trace: it could not be written)")
-                            : " (trace: " + tracePath + ")"));
+    Line(m_errors, "FAILED " + source + ": " + reason +
+                       (tracePath.empty() ? std::string(" (no trace: it could not be written)")
+                                          : " (trace: " + tracePath + ")"));
 }
 
 void StatusPrinter::Skipped(int job, const std::string& source, const std::string& reason) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_running.erase(job);
     ++m_skipped;
-    Line("skipped " + source + ": " + reason);
+    if (!m_quiet) {
+        Line(m_out, "skipped " + source + ": " + reason);
+    } else {
+        Redraw();
+    }
 }
 
 void StatusPrinter::Finish(bool interrupted) {
@@ -102,9 +140,13 @@ void StatusPrinter::Finish(bool interrupted) {
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
-    std::fprintf(m_out, "\r\033[K%s%d converted, %d failed, %d skipped, %.1f s\n",
+    if (m_quiet) {
+        ClearStatus();
+        return;
+    }
+    std::fprintf(m_errors, "\r\033[K%s%d converted, %d failed, %d skipped, %.1f s\n",
                  interrupted ? "Interrupted: " : "", m_converted, m_failed, m_skipped, seconds);
-    std::fflush(m_out);
+    std::fflush(m_errors);
 }
 
 int StatusPrinter::ConvertedCount() const {

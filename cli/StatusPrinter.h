@@ -8,13 +8,18 @@
 #include <mutex>
 #include <string>
 
-/// What the program prints, from any job: on a terminal a status line redrawn in place with the
-/// running files' progress, finished files above it and a summary at the end; elsewhere one plain
-/// line per finished file.
+/// What the program prints, from any job: one line per finished file, results on `out` and
+/// failures on `errors`; with `live`, a status line on `errors` redrawn in place with the running
+/// files' progress (cut to the terminal's width) and a summary at the end.
 class StatusPrinter {
 public:
-    /// `errors` takes the problems that are no file's line (standard error).
-    StatusPrinter(std::FILE* out, bool terminal, std::FILE* errors = stderr);
+    /// `errors` takes failures, problems and the status line (standard error); `quiet` leaves
+    /// out everything but failures.
+    StatusPrinter(std::FILE* out, bool live, std::FILE* errors = stderr, bool quiet = false);
+
+    /// True when a status line drawn on `stream` would be seen: a terminal that takes escape
+    /// sequences (TERM is not "dumb") and a user who did not ask for none (NO_COLOR unset).
+    static bool WantsLiveStatus(std::FILE* stream);
 
     void Started(int job, const std::string& source);
     /// The job's file was stopped (by a signal) before it ended: no line, no count.
@@ -36,12 +41,14 @@ public:
     int FailedCount() const;
 
 private:
-    void Line(const std::string& text);
+    void Line(std::FILE* stream, const std::string& text);
+    void ClearStatus();
     void Redraw();
 
     std::FILE* m_out;
     std::FILE* m_errors;
     bool m_terminal;
+    bool m_quiet;
     mutable std::mutex m_mutex;
     std::map<int, std::pair<std::string, int>> m_running; // job -> file name, percent
     int m_started = 0;

@@ -95,9 +95,16 @@ QelconvChild::QelconvChild(const std::string& folder, const std::vector<std::str
             _exit(127);
         }
         dup2(fd, STDOUT_FILENO);
-        dup2(fd, STDERR_FILENO);
+        if (setup.errorsApart) {
+            const int errors =
+                open((folder + "/qelconv.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(errors, STDERR_FILENO);
+            close(errors);
+        } else {
+            dup2(fd, STDERR_FILENO);
+        }
         close(fd);
-        const int null = open("/dev/null", O_RDONLY);
+        const int null = open(setup.input.empty() ? "/dev/null" : setup.input.c_str(), O_RDONLY);
         dup2(null, STDIN_FILENO);
         sigset_t none;
         sigemptyset(&none);
@@ -140,6 +147,10 @@ bool QelconvChild::WaitFor(double seconds) {
 
 std::string QelconvChild::Output() const {
     return ReadWhole(m_outputFile);
+}
+
+std::string QelconvChild::Errors() const {
+    return ReadWhole(m_outputFile.substr(0, m_outputFile.size() - 4) + ".err");
 }
 
 bool QelconvChild::WaitForOutput(const std::string& text, double seconds) const {

@@ -19,6 +19,10 @@ struct ChildSetup {
     bool stdoutClosed = false;
     /// A root child loses its right to read and search any folder, so that permissions hold.
     bool noPermissionOverride = false;
+    /// When not empty, the file standard input reads (otherwise /dev/null).
+    std::string input;
+    /// Standard error apart from standard output, in `folder`/qelconv.err.
+    bool errorsApart = false;
 };
 
 /// The built qelconv run as a child of the test, in a folder of the test, its standard output and
@@ -39,6 +43,8 @@ public:
     int ExitCode() const { return m_exitCode; }
     /// What it has printed so far.
     std::string Output() const;
+    /// What it has printed on standard error, when ChildSetup::errorsApart kept it apart.
+    std::string Errors() const;
     /// Waits at most `seconds` until the output holds `text`.
     bool WaitForOutput(const std::string& text, double seconds) const;
     /// The command lines of the child's own children that run the encoder "acm.exe".
