@@ -125,7 +125,10 @@ int ParseCommandLine(int argc, char** argv, CliOptions& options) {
                  "The names of --files-from end in NUL bytes (as find -print0 writes them)");
     app.add_flag("-n,--dry-run", options.dryRun,
                  "Print each file, its output name and what would happen; convert nothing");
-    app.add_flag("-q,--quiet", options.quiet, "Print failures only");
+    CLI::Option* quiet = app.add_flag("-q,--quiet", options.quiet, "Print failures only");
+    app.add_flag("-v,--verbose", options.verbose,
+                 "Also print the encoder's lines on standard error as they come")
+        ->excludes(quiet);
     app.add_option("inputs", options.inputs, "Files, or folders to convert every media file of");
     app.set_version_flag("--version", kVersion);
     try {

@@ -23,6 +23,7 @@ struct CliOptions {
     bool nullSeparated = false;      // the list's names end in NUL bytes, not line ends
     bool dryRun = false;             // tell what would happen, convert nothing
     bool quiet = false;              // print failures only
+    bool verbose = false;            // print the encoder's lines as they come
 
     /// The volume as the engine takes it: 256 leaves the level unchanged.
     int Volume() const { return volumePercent * 256 / 100; }

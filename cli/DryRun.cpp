@@ -32,8 +32,7 @@ std::string DryRun::Describe(const std::string& source, const std::string& subfo
         struct stat outputInfo {};
         if (lstat(candidate.c_str(), &outputInfo) != 0) {
             m_named.insert(candidate);
-            return (number == 2 ? "would convert " : "would rename ") + source + " -> " +
-                   candidate;
+            return (number == 2 ? "would convert " : "would rename ") + source + " -> " + candidate;
         }
         const std::string& policy = m_options.existing;
         if (policy == "rename") {

@@ -128,6 +128,9 @@ int main(int argc, char** argv) {
         }
     }
     StatusPrinter printer(stdout, StatusPrinter::WantsLiveStatus(stderr), stderr, options.quiet);
+    if (options.verbose) {
+        trace.SetEcho([&printer](const std::string& text) { printer.Note(text); });
+    }
     WalkReports reports;
     reports.problem = [&printer](const std::string& text) { printer.Problem(text); };
     reports.skipped = [&printer](const std::string& path, const std::string& reason) {

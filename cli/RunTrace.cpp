@@ -84,6 +84,9 @@ RunTrace::~RunTrace() {
 }
 
 int RunTrace::TraceWrite(const char* text) {
+    if (text && m_echo) {
+        m_echo(text);
+    }
     if (m_path.empty() || !text) {
         return 0;
     }

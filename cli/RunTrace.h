@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 /// The trace of one qelconv run: a file of its own, "qelconv-YYYYMMDD-HHMMSS-PID.dbg" in the
@@ -24,6 +25,8 @@ public:
     RunTrace& operator=(const RunTrace&) = delete;
 
     int TraceWrite(const char* text) override;
+    /// Also hands every text written to `echo` as it comes (set before any job starts).
+    void SetEcho(std::function<void(const std::string& text)> echo) { m_echo = std::move(echo); }
     /// The trace file, empty when it could not be made.
     const std::string& Path() const { return m_path; }
 
@@ -36,5 +39,6 @@ private:
 
     std::string m_path;
     std::FILE* m_errors;
+    std::function<void(const std::string& text)> m_echo;
     std::atomic<bool> m_complained{false};
 };

@@ -91,6 +91,25 @@ void StatusPrinter::Problem(const std::string& text) {
     Line(m_errors, "qelconv: " + text);
 }
 
+void StatusPrinter::Note(const std::string& text) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        std::string line = text.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        if (!line.empty()) {
+            Line(m_errors, line);
+        }
+        at = end + 1;
+    }
+}
+
 void StatusPrinter::Progress(int job, int percent) {
     std::lock_guard<std::mutex> lock(m_mutex);
     auto it = m_running.find(job);

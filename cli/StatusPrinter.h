@@ -27,6 +27,8 @@ public:
     /// A problem of the run itself, e.g. a folder the walk could not read: printed on the error
     /// stream and counted as a failure.
     void Problem(const std::string& text);
+    /// A line of the encoder's, shown as it comes on the error stream (one or more lines).
+    void Note(const std::string& text);
     void Progress(int job, int percent);
     void Converted(int job, const std::string& source, const std::string& output);
     void Failed(int job, const std::string& source, const std::string& reason,

@@ -5,6 +5,7 @@
 #include "EngineTestSupport.h"
 #include "QelconvChild.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -47,9 +48,9 @@ TEST(QelconvPipe, NulNamesFromStandardInputKeepTheirFoldersUnderTheOutput) {
 
 struct DryCase {
     const char* name;
-    const char* existing;   // the --existing policy
-    bool outputThere;       // an earlier output is in place
-    const char* line;       // what the dry run prints
+    const char* existing; // the --existing policy
+    bool outputThere;     // an earlier output is in place
+    const char* line;     // what the dry run prints
 };
 
 const DryCase kDryCases[] = {
@@ -69,8 +70,8 @@ TEST_P(DryRunTest, TellsWhatWouldHappenAndWritesNothing) {
         fs::create_directories(dir.File("out"));
         ASSERT_TRUE(MakeTone(dir.File("out/tone.mp3"), 1));
     }
-    const auto before = fs::exists(dir.File("out")) ? fs::last_write_time(dir.File("out"))
-                                                    : fs::file_time_type();
+    const auto before =
+        fs::exists(dir.File("out")) ? fs::last_write_time(dir.File("out")) : fs::file_time_type();
     QelconvChild child(dir.Path(),
                        {"-n", "--existing", dry.existing, "--output", "out", "tone.wav"});
     ASSERT_TRUE(child.WaitFor(60));
@@ -98,12 +99,13 @@ struct StreamCase {
 };
 
 const StreamCase kStreamCases[] = {
-    {"Normal",
-     {},
-     {"converted tone.wav -> out/tone.mp3\n"},
-     {"FAILED none.wav: "},
-     {}},
+    {"Normal", {}, {"converted tone.wav -> out/tone.mp3\n"}, {"FAILED none.wav: "}, {}},
     {"Quiet", {"--quiet"}, {}, {"FAILED none.wav: "}, {"converted"}},
+    {"Verbose",
+     {"--verbose"},
+     {"converted tone.wav -> out/tone.mp3\n"},
+     {"-acodec mp3", "FAILED none.wav: "},
+     {}},
     {"DryRun", {"--dry-run"}, {"would convert tone.wav -> out/tone.mp3\n"}, {"none.wav"}, {}},
 };
 
@@ -138,5 +140,35 @@ TEST_P(StreamTest, ResultsOnStandardOutputFailuresOnStandardError) {
 
 INSTANTIATE_TEST_SUITE_P(Streams, StreamTest, ::testing::ValuesIn(kStreamCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct PlainCase {
+    const char* variable;
+    const char* value;
+};
+
+class PlainTerminalTest : public ::testing::TestWithParam<PlainCase> {};
+
+TEST_P(PlainTerminalTest, DrawsNoEscapeSequences) {
+    TempDir dir;
+    ASSERT_TRUE(MakeTone(dir.File("tone.wav"), 1));
+    const char* before = std::getenv(GetParam().variable);
+    const std::string kept = before ? before : "";
+    setenv(GetParam().variable, GetParam().value, 1);
+    std::string output;
+    const int code =
+        QelconvChild::RunOnTerminal(dir.Path(), {"--output", "out", "tone.wav"}, &output);
+    if (before) {
+        setenv(GetParam().variable, kept.c_str(), 1);
+    } else {
+        unsetenv(GetParam().variable);
+    }
+    EXPECT_EQ(code, 0) << output;
+    EXPECT_NE(output.find("converted tone.wav -> out/tone.mp3"), std::string::npos) << output;
+    EXPECT_EQ(output.find('\033'), std::string::npos) << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Variables, PlainTerminalTest,
+                         ::testing::Values(PlainCase{"TERM", "dumb"}, PlainCase{"NO_COLOR", "1"}),
+                         [](const auto& info) { return std::string(info.param.variable); });
 
 } // namespace
