@@ -200,10 +200,13 @@ int QelconvChild::Run(const std::string& folder, const std::vector<std::string>&
 
 int QelconvChild::RunOnTerminal(const std::string& folder,
                                 const std::vector<std::string>& arguments, std::string* output,
-                                double seconds) {
+                                double seconds, int columns) {
     ProgramArguments argv(arguments);
     int master = -1;
-    const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    winsize size{};
+    size.ws_row = 24;
+    size.ws_col = static_cast<unsigned short>(columns);
+    const pid_t pid = forkpty(&master, nullptr, nullptr, columns > 0 ? &size : nullptr);
     if (pid < 0) {
         return -1;
     }

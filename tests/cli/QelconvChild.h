@@ -55,9 +55,9 @@ public:
                    std::string* output, double seconds = 120, const ChildSetup& setup = {});
 
     /// The same on a pseudo-terminal: what it drew there, and the exit code (-1 when it did not
-    /// end within `seconds`).
+    /// end within `seconds`). A terminal `columns` wide when above 0.
     static int RunOnTerminal(const std::string& folder, const std::vector<std::string>& arguments,
-                             std::string* output, double seconds = 120);
+                             std::string* output, double seconds = 120, int columns = 0);
 
 private:
     std::string m_outputFile;

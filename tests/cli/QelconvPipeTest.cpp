@@ -141,6 +141,34 @@ TEST_P(StreamTest, ResultsOnStandardOutputFailuresOnStandardError) {
 INSTANTIATE_TEST_SUITE_P(Streams, StreamTest, ::testing::ValuesIn(kStreamCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(QelconvPipe, TheStatusLineIsCutToTheTerminalsWidth) {
+    TempDir dir;
+    const std::string name = "a-tone-with-a-name-far-longer-than-the-narrow-terminal.wav";
+    ASSERT_TRUE(MakeTone(dir.File(name), 2));
+    std::string output;
+    const size_t columns = 40;
+    ASSERT_EQ(QelconvChild::RunOnTerminal(dir.Path(), {"--output", "out", name}, &output, 120,
+                                          static_cast<int>(columns)),
+              0)
+        << output;
+    // Each drawing after "\r\033[K" that a line end does not close is the status line.
+    int statusLines = 0;
+    const std::string clear = "\r\033[K";
+    for (size_t at = output.find(clear); at != std::string::npos; at = output.find(clear, at)) {
+        at += clear.size();
+        const size_t end = output.find_first_of("\r\n", at);
+        const std::string drawn = output.substr(at, end == std::string::npos ? end : end - at);
+        if (end != std::string::npos && output[end] == '\n') {
+            continue;
+        }
+        if (drawn.find('[') == 0) {
+            ++statusLines;
+            EXPECT_LT(drawn.size(), columns) << drawn;
+        }
+    }
+    EXPECT_GT(statusLines, 0) << output;
+}
+
 struct PlainCase {
     const char* variable;
     const char* value;
