@@ -193,7 +193,7 @@ for p in "${launchers[@]}"; do
 done
 
 echo "== manual pages and completion against qelconv's own options"
-options=$("$usr/bin/qelconv" --help | grep -o -- '--[a-z]\+' | sort -u)
+options=$("$usr/bin/qelconv" --help | grep -o -- '--[a-z][a-z-]*' | sort -u)
 completion=$usr/share/bash-completion/completions/qelconv
 # Completes the words $@ (the last one is being typed) with the installed completion.
 complete_words() {
