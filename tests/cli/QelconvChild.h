@@ -19,6 +19,8 @@ struct ChildSetup {
     bool stdoutClosed = false;
     /// A root child loses its right to read and search any folder, so that permissions hold.
     bool noPermissionOverride = false;
+    /// The program run instead of the built qelconv (a copy of it beside a stand-in encoder).
+    std::string program;
 };
 
 /// The built qelconv run as a child of the test, in a folder of the test, its standard output and
