@@ -96,7 +96,8 @@ TEST(QelconvProbe, AFileTheDemuxersCannotMeasureFailsWithAReason) {
     // A header the walk takes for MP3, nothing after it that holds a sound.
     std::ofstream(dir.File("work/in/broken.mp3")) << "ID3\x03" << std::string(200, '\0');
     std::string output;
-    EXPECT_EQ(RunCounted(dir, encoder, {"--output", "out", "in/broken.mp3", "in/a.wav"}, &output), 1);
+    EXPECT_EQ(RunCounted(dir, encoder, {"--output", "out", "in/broken.mp3", "in/a.wav"}, &output),
+              1);
     EXPECT_NE(output.find("in/broken.mp3"), std::string::npos) << output;
     EXPECT_NE(output.find("not a media file the encoder can read"), std::string::npos) << output;
     EXPECT_NE(output.find("converted in/a.wav -> out/a.mp3"), std::string::npos) << output;
@@ -145,56 +146,54 @@ TEST_P(RerunTest, OnlyWhatIsNotUpToDateStartsTheEncoder) {
     const std::vector<std::string> starts = encoder.Starts();
     ASSERT_EQ(starts.size(), test.converted.size()) << Joined(starts) << output;
     for (size_t i = 0; i < starts.size(); ++i) {
-        EXPECT_NE(starts[i].find(" -i " + test.converted[i] + " "), std::string::npos)
-            << starts[i];
+        EXPECT_NE(starts[i].find(" -i " + test.converted[i] + " "), std::string::npos) << starts[i];
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Reruns, RerunTest,
-    ::testing::Values(
-        RerunCase{"UnchangedTree",
-                  kTree,
-                  {"in"},
-                  {},
-                  "",
-                  {"skipped in/a.wav: out/a.mp3 is up to date",
-                   "skipped in/b.wav: out/b.mp3 is up to date",
-                   "skipped in/sub/c.wav: out/sub/c.mp3 is up to date"},
-                  {}},
-        RerunCase{"SkipKeepsANewerSourcesOutput",
-                  kTree,
-                  {"in"},
-                  {"--existing", "skip"},
-                  "in/b.wav",
-                  {"skipped in/a.wav: out/a.mp3 is up to date",
-                   "skipped in/b.wav: out/b.mp3 already exists"},
-                  {}},
-        RerunCase{"UpdateConvertsTheTouchedSourceOnly",
-                  kTree,
-                  {"in"},
-                  {"--existing", "update"},
-                  "in/b.wav",
-                  {"skipped in/a.wav: out/a.mp3 is up to date",
-                   "converted in/b.wav -> out/b.mp3",
-                   "skipped in/sub/c.wav: out/sub/c.mp3 is up to date"},
-                  {"in/b.wav"}},
-        RerunCase{"TwoSourcesOfOneNameKeepTheirOwnOutputs",
-                  {"x/t.wav", "y/t.wav"},
-                  {"x/t.wav", "y/t.wav"},
-                  {},
-                  "",
-                  {"skipped x/t.wav: out/t.mp3 is up to date",
-                   "skipped y/t.wav: out/t (2).mp3 is up to date"},
-                  {}},
-        RerunCase{"UpdateOfTheSecondOfOneNameReplacesItsOwnOutput",
-                  {"x/t.wav", "y/t.wav"},
-                  {"x/t.wav", "y/t.wav"},
-                  {"--existing", "update"},
-                  "y/t.wav",
-                  {"skipped x/t.wav: out/t.mp3 is up to date",
-                   "converted y/t.wav -> out/t (2).mp3"},
-                  {"y/t.wav"}}),
+    ::testing::Values(RerunCase{"UnchangedTree",
+                                kTree,
+                                {"in"},
+                                {},
+                                "",
+                                {"skipped in/a.wav: out/a.mp3 is up to date",
+                                 "skipped in/b.wav: out/b.mp3 is up to date",
+                                 "skipped in/sub/c.wav: out/sub/c.mp3 is up to date"},
+                                {}},
+                      RerunCase{"SkipKeepsANewerSourcesOutput",
+                                kTree,
+                                {"in"},
+                                {"--existing", "skip"},
+                                "in/b.wav",
+                                {"skipped in/a.wav: out/a.mp3 is up to date",
+                                 "skipped in/b.wav: out/b.mp3 already exists"},
+                                {}},
+                      RerunCase{"UpdateConvertsTheTouchedSourceOnly",
+                                kTree,
+                                {"in"},
+                                {"--existing", "update"},
+                                "in/b.wav",
+                                {"skipped in/a.wav: out/a.mp3 is up to date",
+                                 "converted in/b.wav -> out/b.mp3",
+                                 "skipped in/sub/c.wav: out/sub/c.mp3 is up to date"},
+                                {"in/b.wav"}},
+                      RerunCase{"TwoSourcesOfOneNameKeepTheirOwnOutputs",
+                                {"x/t.wav", "y/t.wav"},
+                                {"x/t.wav", "y/t.wav"},
+                                {},
+                                "",
+                                {"skipped x/t.wav: out/t.mp3 is up to date",
+                                 "skipped y/t.wav: out/t (2).mp3 is up to date"},
+                                {}},
+                      RerunCase{"UpdateOfTheSecondOfOneNameReplacesItsOwnOutput",
+                                {"x/t.wav", "y/t.wav"},
+                                {"x/t.wav", "y/t.wav"},
+                                {"--existing", "update"},
+                                "y/t.wav",
+                                {"skipped x/t.wav: out/t.mp3 is up to date",
+                                 "converted y/t.wav -> out/t (2).mp3"},
+                                {"y/t.wav"}}),
     [](const ::testing::TestParamInfo<RerunCase>& info) { return info.param.name; });
 
 } // namespace
