@@ -5,6 +5,7 @@
 #include "CFFmpegEncode.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -33,7 +34,9 @@ int CEncoderCntl::bCreate(const EncoderSetup* setup) {
             // A second create replaces the encoder instead of leaking the first.
             bRelease();
         }
-        m_pEncoder = std::make_unique<CFFmpegEncode>(m_process, m_outlets);
+        auto encoder = std::make_unique<CFFmpegEncode>(m_process, m_outlets);
+        encoder->SetInProcessProbeOnly(m_inProcessProbeOnly);
+        m_pEncoder = std::move(encoder);
         return m_pEncoder->bSetup(setup);
     } catch (...) {
         return 0;
@@ -45,6 +48,14 @@ int CEncoderCntl::bGetMediaFileContent(const char* path, ConvertRequest* request
         return 0;
     }
     return m_pEncoder->bGetMediaFileContent(path, request);
+}
+
+void CEncoderCntl::SetInProcessProbeOnly(bool only) {
+    m_inProcessProbeOnly = only;
+    if (m_pEncoder) {
+        // bCreate makes no other encoder.
+        static_cast<CFFmpegEncode*>(m_pEncoder.get())->SetInProcessProbeOnly(only);
+    }
 }
 
 int CEncoderCntl::bDoConvert(ConvertRequest* request) {

@@ -26,6 +26,9 @@ public:
 
     int bCreate(const EncoderSetup* setup);
     int bGetMediaFileContent(const char* path, ConvertRequest* request);
+    /// Probes added files with the in-process stage alone, never starting the encoder for it
+    /// (for callers that pay a process start per file); kept across bCreate.
+    void SetInProcessProbeOnly(bool only);
     /// Converts one request. 1 when the encoder converted it, or when Stop ended the run (then
     /// LastRunOutcome says Stopped); 0 when it was refused, could not run or failed.
     int bDoConvert(ConvertRequest* request);
@@ -47,4 +50,5 @@ private:
     CEncoderProcess m_process; // made before the encoder and gone after it
     std::unique_ptr<CEncoderBase> m_pEncoder;
     RunOutcome m_outcome = RunOutcome::None;
+    bool m_inProcessProbeOnly = false;
 };

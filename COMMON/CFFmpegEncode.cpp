@@ -372,9 +372,48 @@ int CFFmpegEncode::ProbeThroughEncoder(const char* path, ConvertRequest* request
     return result;
 }
 
+int CFFmpegEncode::ProbeInProcess(const char* path, ConvertRequest* request) {
+    if (ProbeMediaStreams(path, &request->dMediaDuration, &request->bHasVideo, &request->bHasAudio,
+                          &request->nWidth, &request->nHeight) < 0) {
+        return 0;
+    }
+    const bool picture = request->nWidth > 0 && request->nHeight > 0;
+    if (request->dMediaDuration > 0 && picture) {
+        request->bUseScript = 1;
+        request->dMediaDuration += 1.0;
+        return 1;
+    }
+    // The rest as the encoder's "-info" answer would fill it: whole seconds, a file shorter
+    // than a second lasting one, a picture of unknown length five minutes.
+    int32_t length = static_cast<int32_t>(std::min(request->dMediaDuration, 2147483646.0));
+    if (request->dMediaDuration > 0 && length == 0) {
+        length = 1;
+    }
+    if (length == 0 && request->bHasVideo == 1 && picture) {
+        length = 300;
+    }
+    if (length <= 0) {
+        return 0;
+    }
+    if (request->bHasVideo) {
+        request->dMediaDuration = length + 1.0;
+    } else {
+        request->dDuration = length + 1.0;
+    }
+    request->bUseScript = 0;
+    return 1;
+}
+
 int CFFmpegEncode::bGetMediaFileContent(const char* path, ConvertRequest* request) {
     if (!path || !request) {
         return 0;
+    }
+    if (m_bInProcessProbeOnly) {
+        try {
+            return ProbeInProcess(path, request);
+        } catch (...) {
+            return 0;
+        }
     }
     try {
         ProbeMediaStreams(path, &request->dMediaDuration, &request->bHasVideo, &request->bHasAudio,

@@ -36,6 +36,10 @@ public:
     int bProbeWithEncoder(const char* path, int32_t* length, int32_t* width, int32_t* height,
                           int32_t* video, int32_t* audio);
 
+    /// Probes with the in-process stage alone: bGetMediaFileContent then never starts the
+    /// encoder's "-info" mode, and a file the demuxers cannot measure fails.
+    void SetInProcessProbeOnly(bool only) { m_bInProcessProbeOnly = only; }
+
     /// The command line built by the last bPrepare.
     const std::string& CommandLine() const { return m_commandLine; }
 
@@ -48,6 +52,8 @@ public:
 
 private:
     int ProbeThroughEncoder(const char* path, ConvertRequest* request);
+    /// Fills the request's probe fields from the demuxers alone, as the two stages would.
+    int ProbeInProcess(const char* path, ConvertRequest* request);
     void ReportOutputLine(const char* line);
     /// Refuses the request with a reason that the trace keeps for the user.
     int Refuse(const std::string& reason);
@@ -65,6 +71,7 @@ private:
     int m_bFailed = 0;
     RunOutcome m_outcome = RunOutcome::None;
     int m_bScriptEnabled = 1;
+    bool m_bInProcessProbeOnly = false;
     char m_szAppDir[1024] = {};
     ProgressCallback m_pfnProgress = nullptr;
     void* m_pUser = nullptr;

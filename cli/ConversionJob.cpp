@@ -3,6 +3,7 @@
 #include "ConversionJob.h"
 
 #include "EncoderSetup.h"
+#include "OutputClaim.h"
 #include "OutputRegistry.h"
 #include "SignalWatcher.h"
 #include "SourceQueue.h"
@@ -42,6 +43,15 @@ CBatchDriver::Existing ExistingOf(const std::string& choice) {
     return CBatchDriver::Existing::Skip;
 }
 
+bool ModifiedAfter(const std::string& a, const std::string& b) {
+    struct stat aInfo {};
+    struct stat bInfo {};
+    return stat(a.c_str(), &aInfo) == 0 && stat(b.c_str(), &bInfo) == 0 &&
+           (aInfo.st_mtim.tv_sec > bInfo.st_mtim.tv_sec ||
+            (aInfo.st_mtim.tv_sec == bInfo.st_mtim.tv_sec &&
+             aInfo.st_mtim.tv_nsec > bInfo.st_mtim.tv_nsec));
+}
+
 } // namespace
 
 ConversionJob::ConversionJob(int index, JobShared& shared, std::string scriptPath)
@@ -60,6 +70,9 @@ ConversionJob::ConversionJob(int index, JobShared& shared, std::string scriptPat
     setup.pfnProgress = &CBatchDriver::OnProgress;
     setup.pUser = &m_driver;
     std::snprintf(setup.szAppDir, sizeof setup.szAppDir, "%s", shared.appFolder.c_str());
+    // A process start per file to measure it is what small files cost most; the demuxers in
+    // this process measure everything the encoder converts.
+    m_engine.SetInProcessProbeOnly(true);
     m_engine.bCreate(&setup);
     m_engine.SetAlertHandler([this](const char* text) {
         m_shared.trace.TraceWrite((std::string("ERROR: ") + (text ? text : "") + "\n").c_str());
@@ -138,6 +151,14 @@ void ConversionJob::ConvertOne(const std::string& source, const std::string& sub
         return;
     }
 
+    const std::string outputDir = subfolder.empty() ? m_shared.options.outputDir
+                                                    : m_shared.options.outputDir + "/" + subfolder;
+    const std::string upToDate = AlreadyConverted(source, outputDir);
+    if (!upToDate.empty()) {
+        printer.Skipped(m_index, source, upToDate);
+        return;
+    }
+
     m_trace.Reset();
     FileSlot slot{};
     if (m_engine.bGetMediaFileContent(source.c_str(), &slot.request) != 1) {
@@ -159,8 +180,6 @@ void ConversionJob::ConvertOne(const std::string& source, const std::string& sub
     if (request.bHasVideo == 1 || request.bUseScript == 1) {
         request.dDuration = request.dMediaDuration;
     }
-    const std::string outputDir = subfolder.empty() ? m_shared.options.outputDir
-                                                    : m_shared.options.outputDir + "/" + subfolder;
     m_host.BeginFile(outputDir, request.dDuration);
 
     m_skipReason.clear();
@@ -204,4 +223,43 @@ void ConversionJob::ConvertOne(const std::string& source, const std::string& sub
         reason = "the encoder failed";
     }
     printer.Failed(m_index, source, reason, tracePath);
+}
+
+std::string ConversionJob::AlreadyConverted(const std::string& source,
+                                            const std::string& outputDir) {
+    const CBatchDriver::Existing policy = ExistingOf(m_shared.options.existing);
+    if (policy != CBatchDriver::Existing::Skip && policy != CBatchDriver::Existing::Update) {
+        return "";
+    }
+    const TargetInfo* target =
+        FindTarget(TargetCodeFromCaption(m_shared.options.targetCaption.substr(0, 255).c_str()));
+    if (!target) {
+        return "";
+    }
+    // The name the driver tries first; anything less plain (a name this run took, a source, a
+    // claim in progress, a dead run's placeholder) is left to the driver, which probes and
+    // decides as for any file.
+    const std::string file = outputDir + "/" + CBatchDriver::BaseName(source) + target->szExtension;
+    if (file.size() > CBatchDriver::kMaxPathBytes) {
+        return "";
+    }
+    struct stat info {};
+    if (lstat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size == 0) {
+        return "";
+    }
+    const bool newerSource = ModifiedAfter(source, file);
+    if (policy == CBatchDriver::Existing::Update && newerSource) {
+        return "";
+    }
+    std::string error;
+    OutputClaim claim;
+    if (claim.Take(file, false, error) != OutputClaim::State::Existing) {
+        return "";
+    }
+    // Claimed for this source as the driver would: another source of this run with the same
+    // name moves on to "name (2)".
+    if (!m_shared.registry.Reserve(file)) {
+        return "";
+    }
+    return file + (newerSource ? " already exists" : " is up to date");
 }

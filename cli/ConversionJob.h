@@ -52,6 +52,10 @@ public:
 private:
     void Run();
     void ConvertOne(const std::string& source, const std::string& subfolder);
+    /// Why `source` needs no conversion, decided from its first output name alone under the
+    /// skip and update choices (nothing probed, no encoder started); empty when the driver must
+    /// decide.
+    std::string AlreadyConverted(const std::string& source, const std::string& outputDir);
 
     int m_index;
     JobShared& m_shared;

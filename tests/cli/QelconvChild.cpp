@@ -42,8 +42,8 @@ std::string CommandLineOf(const std::string& pid) {
 
 // "qelconv ARGS..." as execv takes it; the strings live as long as the returned object.
 struct ProgramArguments {
-    explicit ProgramArguments(const std::vector<std::string>& arguments)
-        : program(BinFolder() + "qelconv"), strings{program} {
+    ProgramArguments(const std::vector<std::string>& arguments, const std::string& other)
+        : program(other.empty() ? BinFolder() + "qelconv" : other), strings{program} {
         strings.insert(strings.end(), arguments.begin(), arguments.end());
         for (std::string& argument : strings) {
             pointers.push_back(argument.data());
@@ -87,7 +87,7 @@ void ApplySetup(const ChildSetup& setup) {
 QelconvChild::QelconvChild(const std::string& folder, const std::vector<std::string>& arguments,
                            const ChildSetup& setup)
     : m_outputFile(folder + "/qelconv.out") {
-    ProgramArguments argv(arguments);
+    ProgramArguments argv(arguments, setup.program);
     m_pid = fork();
     if (m_pid == 0) {
         const int fd = open(m_outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -201,7 +201,7 @@ int QelconvChild::Run(const std::string& folder, const std::vector<std::string>&
 int QelconvChild::RunOnTerminal(const std::string& folder,
                                 const std::vector<std::string>& arguments, std::string* output,
                                 double seconds, int columns) {
-    ProgramArguments argv(arguments);
+    ProgramArguments argv(arguments, "");
     int master = -1;
     winsize size{};
     size.ws_row = 24;

@@ -23,6 +23,8 @@ struct ChildSetup {
     std::string input;
     /// Standard error apart from standard output, in `folder`/qelconv.err.
     bool errorsApart = false;
+    /// The program run instead of the built qelconv (a copy of it beside a stand-in encoder).
+    std::string program;
 };
 
 /// The built qelconv run as a child of the test, in a folder of the test, its standard output and

@@ -282,7 +282,9 @@ TEST_P(CtrlCTest, ACtrlCIsAStopNeverAFailure) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CtrlC, CtrlCTest,
-                         ::testing::Values(CtrlCCase{"DuringAProbe", " -info ", 200},
+                         // Files are measured in this process: among many short conversions
+                         // the one caught may end before qelconv hears the signal.
+                         ::testing::Values(CtrlCCase{"AmongShortConversions", " -i t", 200},
                                            CtrlCCase{"DuringAConversion", "out/long", 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -1,0 +1,199 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright 2026 Qel Audio Converter developers
+// qelconv run again over a converted tree: what is up to date is known from the output names
+// alone, so no encoder process starts for it; and no file is measured by starting the encoder.
+#include "EngineTestSupport.h"
+#include "QelconvChild.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A copy of qelconv whose encoder "acm.exe" is a stand-in: it writes its arguments as a line of
+// `Log()`, then runs the real encoder with them.
+class CountingEncoder {
+public:
+    explicit CountingEncoder(const TempDir& dir) : m_folder(dir.File("bin/")) {
+        fs::create_directories(m_folder);
+        fs::copy_file(BinFolder() + "qelconv", Program());
+        std::ofstream script(m_folder + "acm.exe");
+        script << "#!/bin/sh\n"
+               << "printf '%s\\n' \"$*\" >> '" << m_folder << "acm-starts.log'\n"
+               << "exec '" << BinFolder() << "acm.exe' \"$@\"\n";
+        script.close();
+        fs::permissions(m_folder + "acm.exe", fs::perms::owner_all);
+    }
+
+    std::string Program() const { return m_folder + "qelconv"; }
+
+    /// The argument lines of the encoder starts since the last Forget.
+    std::vector<std::string> Starts() const {
+        std::vector<std::string> lines;
+        std::ifstream in(m_folder + "acm-starts.log");
+        for (std::string line; std::getline(in, line);) {
+            lines.push_back(line);
+        }
+        return lines;
+    }
+
+    void Forget() const { fs::remove(m_folder + "acm-starts.log"); }
+
+private:
+    std::string m_folder;
+};
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::ostringstream text;
+    for (const std::string& line : lines) {
+        text << line << '\n';
+    }
+    return text.str();
+}
+
+int RunCounted(const TempDir& dir, const CountingEncoder& encoder,
+               const std::vector<std::string>& arguments, std::string* output) {
+    ChildSetup setup;
+    setup.program = encoder.Program();
+    return QelconvChild::Run(dir.File("work"), arguments, output, 120, setup);
+}
+
+// Sources of every test, below the run's folder "work".
+const std::vector<std::string> kTree = {"in/a.wav", "in/b.wav", "in/sub/c.wav"};
+
+void MakeTree(const TempDir& dir, const std::vector<std::string>& files) {
+    for (const std::string& file : files) {
+        fs::create_directories(fs::path(dir.File("work/" + file)).parent_path());
+        ASSERT_TRUE(MakeTone(dir.File("work/" + file), 0.3)) << file;
+    }
+}
+
+TEST(QelconvProbe, AFirstRunStartsTheEncoderOnlyToConvert) {
+    TempDir dir;
+    CountingEncoder encoder(dir);
+    MakeTree(dir, kTree);
+    std::string output;
+    ASSERT_EQ(RunCounted(dir, encoder, {"--output", "out", "in"}, &output), 0) << output;
+    const std::vector<std::string> starts = encoder.Starts();
+    EXPECT_EQ(starts.size(), kTree.size()) << Joined(starts);
+    for (const std::string& start : starts) {
+        EXPECT_EQ(start.find("-info"), std::string::npos) << start;
+        EXPECT_NE(start.find(" -i in/"), std::string::npos) << start;
+    }
+    for (const char* file : {"out/a.mp3", "out/b.mp3", "out/sub/c.mp3"}) {
+        EXPECT_EQ(AudioCodecOf(dir.File("work/") + file), "mp3") << file << "\n" << output;
+    }
+}
+
+TEST(QelconvProbe, AFileTheDemuxersCannotMeasureFailsWithAReason) {
+    TempDir dir;
+    CountingEncoder encoder(dir);
+    MakeTree(dir, {"in/a.wav"});
+    // A header the walk takes for MP3, nothing after it that holds a sound.
+    std::ofstream(dir.File("work/in/broken.mp3")) << "ID3\x03" << std::string(200, '\0');
+    std::string output;
+    EXPECT_EQ(RunCounted(dir, encoder, {"--output", "out", "in/broken.mp3", "in/a.wav"}, &output),
+              1);
+    EXPECT_NE(output.find("in/broken.mp3"), std::string::npos) << output;
+    EXPECT_NE(output.find("not a media file the encoder can read"), std::string::npos) << output;
+    EXPECT_NE(output.find("converted in/a.wav -> out/a.mp3"), std::string::npos) << output;
+    EXPECT_EQ(encoder.Starts().size(), 1u) << Joined(encoder.Starts());
+}
+
+struct RerunCase {
+    const char* name;
+    std::vector<std::string> sources;   // made below "work" before the first run
+    std::vector<std::string> inputs;    // what both runs are given
+    std::vector<std::string> options;   // of the second run
+    std::string touched;                // a source made newer than its output between the runs
+    std::vector<std::string> expected;  // lines of the second run's output
+    std::vector<std::string> converted; // sources the second run starts the encoder for
+};
+
+void PrintTo(const RerunCase& test, std::ostream* out) {
+    *out << test.name;
+}
+
+class RerunTest : public ::testing::TestWithParam<RerunCase> {};
+
+TEST_P(RerunTest, OnlyWhatIsNotUpToDateStartsTheEncoder) {
+    const RerunCase& test = GetParam();
+    TempDir dir;
+    CountingEncoder encoder(dir);
+    MakeTree(dir, test.sources);
+    std::vector<std::string> arguments = {"--jobs", "1", "--output", "out"};
+    arguments.insert(arguments.end(), test.inputs.begin(), test.inputs.end());
+    std::string output;
+    ASSERT_EQ(RunCounted(dir, encoder, arguments, &output), 0) << output;
+    ASSERT_EQ(encoder.Starts().size(), test.sources.size()) << output;
+
+    encoder.Forget();
+    if (!test.touched.empty()) {
+        fs::last_write_time(dir.File("work/" + test.touched),
+                            fs::file_time_type::clock::now() + std::chrono::seconds(2));
+    }
+    std::vector<std::string> again = {"--jobs", "1", "--output", "out"};
+    again.insert(again.end(), test.options.begin(), test.options.end());
+    again.insert(again.end(), test.inputs.begin(), test.inputs.end());
+    ASSERT_EQ(RunCounted(dir, encoder, again, &output), 0) << output;
+    for (const std::string& line : test.expected) {
+        EXPECT_NE(output.find(line + "\n"), std::string::npos) << line << "\n" << output;
+    }
+    const std::vector<std::string> starts = encoder.Starts();
+    ASSERT_EQ(starts.size(), test.converted.size()) << Joined(starts) << output;
+    for (size_t i = 0; i < starts.size(); ++i) {
+        EXPECT_NE(starts[i].find(" -i " + test.converted[i] + " "), std::string::npos) << starts[i];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reruns, RerunTest,
+    ::testing::Values(RerunCase{"UnchangedTree",
+                                kTree,
+                                {"in"},
+                                {},
+                                "",
+                                {"skipped in/a.wav: out/a.mp3 is up to date",
+                                 "skipped in/b.wav: out/b.mp3 is up to date",
+                                 "skipped in/sub/c.wav: out/sub/c.mp3 is up to date"},
+                                {}},
+                      RerunCase{"SkipKeepsANewerSourcesOutput",
+                                kTree,
+                                {"in"},
+                                {"--existing", "skip"},
+                                "in/b.wav",
+                                {"skipped in/a.wav: out/a.mp3 is up to date",
+                                 "skipped in/b.wav: out/b.mp3 already exists"},
+                                {}},
+                      RerunCase{"UpdateConvertsTheTouchedSourceOnly",
+                                kTree,
+                                {"in"},
+                                {"--existing", "update"},
+                                "in/b.wav",
+                                {"skipped in/a.wav: out/a.mp3 is up to date",
+                                 "converted in/b.wav -> out/b.mp3",
+                                 "skipped in/sub/c.wav: out/sub/c.mp3 is up to date"},
+                                {"in/b.wav"}},
+                      RerunCase{"TwoSourcesOfOneNameKeepTheirOwnOutputs",
+                                {"x/t.wav", "y/t.wav"},
+                                {"x/t.wav", "y/t.wav"},
+                                {},
+                                "",
+                                {"skipped x/t.wav: out/t.mp3 is up to date",
+                                 "skipped y/t.wav: out/t (2).mp3 is up to date"},
+                                {}},
+                      RerunCase{"UpdateOfTheSecondOfOneNameReplacesItsOwnOutput",
+                                {"x/t.wav", "y/t.wav"},
+                                {"x/t.wav", "y/t.wav"},
+                                {"--existing", "update"},
+                                "y/t.wav",
+                                {"skipped x/t.wav: out/t.mp3 is up to date",
+                                 "converted y/t.wav -> out/t (2).mp3"},
+                                {"y/t.wav"}}),
+    [](const ::testing::TestParamInfo<RerunCase>& info) { return info.param.name; });
+
+} // namespace
