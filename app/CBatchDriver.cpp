@@ -60,8 +60,9 @@ bool HoldsOutput(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
 }
 
-// True when the file at `a` was modified after the one at `b` (false when either is missing).
-bool ModifiedAfter(const std::string& a, const std::string& b) {
+} // namespace
+
+bool CBatchDriver::ModifiedAfter(const std::string& a, const std::string& b) {
     struct stat aInfo {};
     struct stat bInfo {};
     return stat(a.c_str(), &aInfo) == 0 && stat(b.c_str(), &bInfo) == 0 &&
@@ -69,8 +70,6 @@ bool ModifiedAfter(const std::string& a, const std::string& b) {
             (aInfo.st_mtim.tv_sec == bInfo.st_mtim.tv_sec &&
              aInfo.st_mtim.tv_nsec > bInfo.st_mtim.tv_nsec));
 }
-
-} // namespace
 
 CBatchDriver::CBatchDriver(CEncoderCntl& engine, BatchHost& host, CompletionActions& actions,
                            Config config)

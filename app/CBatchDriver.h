@@ -83,6 +83,10 @@ public:
     /// a name that is all extension (".hidden") is kept whole.
     static std::string BaseName(const std::string& sourcePath);
 
+    /// True when the file at `a` was modified after the one at `b` (false when either is
+    /// missing): a source newer than its output.
+    static bool ModifiedAfter(const std::string& a, const std::string& b);
+
     /// The failure message naming the trace file and where to send it, followed by the reason
     /// on a line of its own when one is known.
     std::string FailureMessage(const std::string& reason = std::string()) const;

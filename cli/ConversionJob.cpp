@@ -43,15 +43,6 @@ CBatchDriver::Existing ExistingOf(const std::string& choice) {
     return CBatchDriver::Existing::Skip;
 }
 
-bool ModifiedAfter(const std::string& a, const std::string& b) {
-    struct stat aInfo {};
-    struct stat bInfo {};
-    return stat(a.c_str(), &aInfo) == 0 && stat(b.c_str(), &bInfo) == 0 &&
-           (aInfo.st_mtim.tv_sec > bInfo.st_mtim.tv_sec ||
-            (aInfo.st_mtim.tv_sec == bInfo.st_mtim.tv_sec &&
-             aInfo.st_mtim.tv_nsec > bInfo.st_mtim.tv_nsec));
-}
-
 } // namespace
 
 ConversionJob::ConversionJob(int index, JobShared& shared, std::string scriptPath)
@@ -247,7 +238,7 @@ std::string ConversionJob::AlreadyConverted(const std::string& source,
     if (lstat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size == 0) {
         return "";
     }
-    const bool newerSource = ModifiedAfter(source, file);
+    const bool newerSource = CBatchDriver::ModifiedAfter(source, file);
     if (policy == CBatchDriver::Existing::Update && newerSource) {
         return "";
     }
