@@ -11,7 +11,7 @@
 #include "CShutdownCountdownDlg.h"
 #include "CSplitDlg.h"
 #include "CUiThreadCall.h"
-#include "DialogUnits.h"
+#include "ConverterLayout.h"
 #include "EncoderSetup.h"
 #include "ExecutablePath.h"
 #include "FileFilter.h"
@@ -67,39 +67,6 @@ CBatchDriver::Config DriverConfig(const AppPaths& paths, FailureReasonOutlet& re
     return config;
 }
 
-// ---- template 102, in dialog units ----
-constexpr int kWidth = 366;
-constexpr int kHeight = 341;
-
-constexpr DialogItemRect kFileList = {0, 1, 319, 169};
-constexpr DialogItemRect kAdd = {328, 10, 31, 21};
-constexpr DialogItemRect kRemove = {328, 41, 31, 21};
-constexpr DialogItemRect kClear = {328, 73, 31, 21};
-constexpr DialogItemRect kEncode = {328, 107, 31, 21};
-constexpr DialogItemRect kStop = {328, 140, 31, 21};
-constexpr DialogItemRect kBrowse = {328, 174, 31, 21};
-constexpr DialogItemRect kHelp = {328, 228, 31, 21};
-constexpr DialogItemRect kAbout = {328, 257, 31, 21};
-constexpr DialogItemRect kExit = {328, 285, 31, 21};
-constexpr DialogItemRect kOutputLabel = {1, 177, 69, 8};
-constexpr DialogItemRect kOutputDir = {76, 177, 244, 15};
-constexpr DialogItemRect kTargetTabs = {1, 197, 319, 110};
-constexpr DialogItemRect kBitrateLabel = {17, 224, 55, 8};
-constexpr DialogItemRect kSampleRateLabel = {17, 241, 55, 8};
-constexpr DialogItemRect kChannelLabel = {17, 262, 55, 8};
-constexpr DialogItemRect kVolumeCaption = {17, 282, 55, 8};
-constexpr DialogItemRect kBitrate = {93, 223, 154, 46};
-constexpr DialogItemRect kSampleRate = {93, 241, 154, 46};
-constexpr DialogItemRect kChannel = {93, 260, 154, 46};
-constexpr DialogItemRect kVolume = {91, 280, 157, 11};
-constexpr DialogItemRect kProgress = {3, 310, 318, 11};
-constexpr DialogItemRect kOpenFolder = {3, 324, 164, 10};
-constexpr DialogItemRect kShutdown = {175, 324, 134, 10};
-
-// The part of the tab page that holds the option controls. They sit on a panel of their own
-// above the tab strip's pages, so that every tab shows the same controls.
-constexpr DialogItemRect kOptionsArea = {8, 216, 304, 86};
-
 // Volume slider: 256 is the unchanged level.
 constexpr int kVolumeMax = 768;
 constexpr int kVolumeUnchanged = 256;
@@ -119,52 +86,12 @@ int ShownLength(const ConvertRequest& request) {
     return WholeSecondsUp(TrueLength(request));
 }
 
-long IconStyle(MessageIcon icon) {
-    switch (icon) {
-    case MessageIcon::Information:
-        return wxICON_INFORMATION;
-    case MessageIcon::Exclamation:
-        return wxICON_EXCLAMATION;
-    case MessageIcon::Stop:
-        return wxICON_ERROR;
-    case MessageIcon::None:
-        break;
-    }
-    return wxICON_NONE;
-}
-
 std::string ToStd(const wxString& text) {
     return text.utf8_string();
 }
 
 wxString FromStd(const std::string& text) {
     return wxString::FromUTF8(text);
-}
-
-/// Places a control at its template rectangle; a drop-down list keeps its natural height and
-/// takes the template's height as the height of its open list, as the template means it.
-void Place(wxWindow& dialog, wxWindow* control, const DialogItemRect& rect,
-           const wxPoint& offset = wxPoint()) {
-    wxRect pixels = DialogUnitsToPixels(dialog, rect);
-    pixels.Offset(-offset);
-    control->SetSize(pixels);
-}
-
-void PlaceDropDown(wxWindow& dialog, wxChoice* control, const DialogItemRect& rect,
-                   const wxPoint& offset) {
-    wxRect pixels = DialogUnitsToPixels(dialog, rect);
-    pixels.Offset(-offset);
-    control->SetSize(pixels.x, pixels.y, pixels.width, control->GetBestSize().y);
-}
-
-/// Places a control that needs more height than its template gives (the slider's trough and
-/// knob) at its natural height, centred on the template's rectangle.
-void PlaceCentred(wxWindow& dialog, wxWindow* control, const DialogItemRect& rect,
-                  const wxPoint& offset) {
-    wxRect pixels = DialogUnitsToPixels(dialog, rect);
-    pixels.Offset(-offset);
-    const int height = std::max(pixels.height, control->GetBestSize().y);
-    control->SetSize(pixels.x, pixels.y + (pixels.height - height) / 2, pixels.width, height);
 }
 
 } // namespace
@@ -174,8 +101,8 @@ CConverterDlg::CConverterDlg(const AppPaths& paths, CompletionActions& actions)
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
       m_paths(paths), m_settings(paths.settingsFile), m_reasonOutlet(m_traceOutlet),
       m_encoderCntl({m_reasonOutlet, m_eventLogOutlet}),
-      m_actions(actions, [this] { return ConfirmShutdown(); }),
-      m_driver(m_encoderCntl, *this, m_actions, DriverConfig(paths, m_reasonOutlet)) {
+      m_actions(actions, [this] { return ConfirmShutdown(); }), m_batchHost(*this),
+      m_driver(m_encoderCntl, m_batchHost, m_actions, DriverConfig(paths, m_reasonOutlet)) {
     CreateControls();
     OnInitDialog();
 }
@@ -190,73 +117,15 @@ CConverterDlg::~CConverterDlg() {
     WaitForWorker();
     m_encoderCntl.SetAlertHandler([](const char*) {});
     // The header keeps a pointer to the image list, which goes before the children do.
-    m_fileList->GetHeaderCtrl().SetImageList(nullptr);
+    m_controls.fileList->GetHeaderCtrl().SetImageList(nullptr);
 }
 
 // ---- construction ----
 
 void CConverterDlg::CreateControls() {
-    SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
-    SetClientSize(DialogUnitsToPixels(*this, kWidth, kHeight));
+    m_controls = ConverterLayout::CreateControls(*this);
 
-    // Created in the template's order, which is also the order of the keyboard focus.
-    m_fileList = new CCheckListCtrl(this, IDC_FILE_LIST);
-    Place(*this, m_fileList, kFileList);
-    const auto button = [this](int id, const char* label, const DialogItemRect& rect) {
-        auto* control = new wxButton(this, id, label);
-        Place(*this, control, rect);
-        return control;
-    };
-    m_addButton = button(IDC_ADD, "Add", kAdd);
-    m_removeButton = button(IDC_REMOVE, "Remove", kRemove);
-    m_clearButton = button(IDC_CLEAR, "Clear", kClear);
-    m_encodeButton = button(IDC_ENCODE, "Encode", kEncode);
-    m_stopButton = button(IDC_STOP, "Stop", kStop);
-    m_stopButton->Disable();
-    button(IDC_BROWSE, "Browse", kBrowse);
-    button(IDC_HELP, "Help", kHelp);
-    button(IDC_ABOUT, "About", kAbout);
-    m_exitButton = button(IDC_EXIT, "Exit", kExit);
-
-    Place(*this, new wxStaticText(this, wxID_ANY, "Output Directory:"), kOutputLabel);
-    m_outputDirBox = new wxTextCtrl(this, IDC_OUTPUT_DIR, wxEmptyString, wxDefaultPosition,
-                                    wxDefaultSize, wxTE_READONLY);
-    Place(*this, m_outputDirBox, kOutputDir);
-    m_outputDirBox->Disable();
-
-    m_targetTabs = new wxNotebook(this, IDC_TARGET_TABS);
-    Place(*this, m_targetTabs, kTargetTabs);
-
-    auto* options = new wxPanel(this, wxID_ANY);
-    m_optionsPanel = options;
-    const wxRect area = DialogUnitsToPixels(*this, kOptionsArea);
-    options->SetSize(area);
-    const wxPoint offset = area.GetPosition();
-    Place(*this, new wxStaticText(options, wxID_ANY, "Bitrate(Kbs):"), kBitrateLabel, offset);
-    Place(*this, new wxStaticText(options, wxID_ANY, "Sample Rate:"), kSampleRateLabel, offset);
-    Place(*this, new wxStaticText(options, wxID_ANY, "Channel:"), kChannelLabel, offset);
-    m_volumeCaption = new wxStaticText(options, IDC_VOLUME_CAPTION, "Vol:");
-    Place(*this, m_volumeCaption, kVolumeCaption, offset);
-    m_bitRates = new wxChoice(options, IDC_BITRATE);
-    PlaceDropDown(*this, m_bitRates, kBitrate, offset);
-    m_sampleRates = new wxChoice(options, IDC_SAMPLE_RATE);
-    PlaceDropDown(*this, m_sampleRates, kSampleRate, offset);
-    const wxString channels[] = {"Mono", "Stereo"};
-    m_channels = new wxChoice(options, IDC_CHANNEL, wxDefaultPosition, wxDefaultSize, 2, channels,
-                              wxCB_SORT);
-    PlaceDropDown(*this, m_channels, kChannel, offset);
-    m_volume = new wxSlider(options, IDC_VOLUME, 0, 0, 1);
-    PlaceCentred(*this, m_volume, kVolume, offset);
-
-    m_progress = new CCaptionProgressCtrl(this, IDC_PROGRESS);
-    Place(*this, m_progress, kProgress);
-    m_openFolderBox =
-        new wxCheckBox(this, IDC_OPEN_FOLDER, "Open Output Directory after finished ");
-    Place(*this, m_openFolderBox, kOpenFolder);
-    m_shutdownBox = new wxCheckBox(this, IDC_SHUTDOWN, "Shutdown PC after finished ");
-    Place(*this, m_shutdownBox, kShutdown);
-
-    m_addButton->SetDefault();
+    m_controls.addButton->SetDefault();
     SetEscapeId(wxID_NONE); // Escape has a handler of its own (OnCharHook)
 
     Bind(wxEVT_BUTTON, &CConverterDlg::OnAdd, this, IDC_ADD);
@@ -281,13 +150,13 @@ void CConverterDlg::CreateControls() {
     Bind(wxEVT_CHAR_HOOK, &CConverterDlg::OnCharHook, this);
     // Delete in the list removes the selected row, as Remove does (without a box when no row
     // is selected). The handler bound last runs first: this one sees the key before the list.
-    m_fileList->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
+    m_controls.fileList->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
         const int key = event.GetKeyCode();
         if ((key != WXK_DELETE && key != WXK_NUMPAD_DELETE) || event.HasAnyModifiers()) {
             event.Skip();
             return;
         }
-        if (IsEncoding() || m_fileList->GetSelectedItem() < 0) {
+        if (IsEncoding() || m_controls.fileList->GetSelectedItem() < 0) {
             return;
         }
         wxCommandEvent remove(wxEVT_BUTTON, IDC_REMOVE);
@@ -296,15 +165,15 @@ void CConverterDlg::CreateControls() {
     Bind(wxEVT_CLOSE_WINDOW, &CConverterDlg::OnSysCommand, this);
     // The caption follows the slider when the mouse lets it go, and on every keyboard (or
     // wheel) move; not while the mouse still drags the thumb.
-    m_volume->Bind(wxEVT_SCROLL_THUMBRELEASE,
-                   [this](wxScrollEvent&) { OnReleasedcaptureVolume(); });
-    m_volume->Bind(wxEVT_SLIDER, [this](wxCommandEvent& event) {
+    m_controls.volume->Bind(wxEVT_SCROLL_THUMBRELEASE,
+                            [this](wxScrollEvent&) { OnReleasedcaptureVolume(); });
+    m_controls.volume->Bind(wxEVT_SLIDER, [this](wxCommandEvent& event) {
         event.Skip();
         if (!wxGetMouseState().LeftIsDown()) {
             OnReleasedcaptureVolume();
         }
     });
-    m_volume->Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& event) {
+    m_controls.volume->Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& event) {
         event.Skip();
         CallAfter([this] { OnReleasedcaptureVolume(); });
     });
@@ -313,7 +182,7 @@ void CConverterDlg::CreateControls() {
     wxAcceleratorEntry help(wxACCEL_NORMAL, WXK_F1, IDC_HELP);
     SetAcceleratorTable(wxAcceleratorTable(1, &help));
 
-    m_fileList->SetDropTarget(
+    m_controls.fileList->SetDropTarget(
         new CFileDropTarget([this](const wxArrayString& paths) { return OnDropFiles(paths); }));
 }
 
@@ -323,19 +192,19 @@ bool CConverterDlg::OnInitDialog() {
     SetIcons(AppIconBundle());
 
     for (const std::string& caption : TargetTabCaptions()) {
-        m_targetTabs->AddPage(new wxPanel(m_targetTabs), FromStd(caption));
+        m_controls.targetTabs->AddPage(new wxPanel(m_controls.targetTabs), FromStd(caption));
     }
-    m_targetTabs->ChangeSelection(0);
-    m_targetTabs->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &CConverterDlg::OnSelchangeTab, this);
-    if (FillOptions(m_targetTabs->GetPageText(0)) != 1) {
+    m_controls.targetTabs->ChangeSelection(0);
+    m_controls.targetTabs->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &CConverterDlg::OnSelchangeTab, this);
+    if (FillOptions(m_controls.targetTabs->GetPageText(0)) != 1) {
         return false;
     }
 
     SetupFileList();
 
-    m_volume->SetRange(0, kVolumeMax);
-    m_volume->SetValue(kVolumeUnchanged);
-    m_volumeCaption->SetLabel(FromStd(VolumeCaption(kVolumeUnchanged)));
+    m_controls.volume->SetRange(0, kVolumeMax);
+    m_controls.volume->SetValue(kVolumeUnchanged);
+    m_controls.volumeCaption->SetLabel(FromStd(VolumeCaption(kVolumeUnchanged)));
 
     EncoderSetup setup{};
     setup.bScriptEnabled = m_settings.ReadScriptOption();
@@ -362,34 +231,35 @@ bool CConverterDlg::OnInitDialog() {
         // Never an empty folder: the files would go to the root folder.
         m_strOutputDir = FromStd(DefaultOutputDir());
     }
-    m_outputDirBox->SetValue(m_strOutputDir);
-    m_openFolderBox->SetValue(settings.autoOpen);
-    m_shutdownBox->SetValue(settings.autoShutDown);
+    m_controls.outputDirBox->SetValue(m_strOutputDir);
+    m_controls.openFolderBox->SetValue(settings.autoOpen);
+    m_controls.shutdownBox->SetValue(settings.autoShutDown);
     NameAccessibleControls(*this);
 
     TranslateWindowTexts(*this);
-    m_addButton->SetFocus();
+    m_controls.addButton->SetFocus();
     return true;
 }
 
 void CConverterDlg::SetupFileList() {
     m_headerImages.reset(CXHeaderCtrl::CreateCheckBoxImageList());
-    m_fileList->GetHeaderCtrl().SetImageList(m_headerImages.get());
-    const int w = m_fileList->GetClientSize().x - 2;
+    m_controls.fileList->GetHeaderCtrl().SetImageList(m_headerImages.get());
+    const int w = m_controls.fileList->GetClientSize().x - 2;
     const int widths[] = {4 * w / 64, 20 * w / 64, 10 * w / 64, 12 * w / 64, 10 * w / 64};
     const int status = w - widths[0] - widths[1] - widths[2] - widths[3] - widths[4] - 2;
-    m_fileList->InsertColumn(0, wxEmptyString, wxLIST_FORMAT_CENTRE, widths[0]);
-    m_fileList->InsertColumn(1, "Media File", wxLIST_FORMAT_LEFT, widths[1]);
-    m_fileList->InsertColumn(2, "Duration", wxLIST_FORMAT_CENTRE, widths[2]);
-    m_fileList->InsertColumn(3, "Start Time", wxLIST_FORMAT_CENTRE, widths[3]);
-    m_fileList->InsertColumn(4, "End Time", wxLIST_FORMAT_CENTRE, widths[4]);
-    m_fileList->InsertColumn(5, "Status", wxLIST_FORMAT_CENTRE, status);
-    m_fileList->SetExtendedStyle(CCheckListCtrl::kGridLines | CCheckListCtrl::kFullRowSelect |
-                                 CCheckListCtrl::kShowSelAlways);
+    m_controls.fileList->InsertColumn(0, wxEmptyString, wxLIST_FORMAT_CENTRE, widths[0]);
+    m_controls.fileList->InsertColumn(1, "Media File", wxLIST_FORMAT_LEFT, widths[1]);
+    m_controls.fileList->InsertColumn(2, "Duration", wxLIST_FORMAT_CENTRE, widths[2]);
+    m_controls.fileList->InsertColumn(3, "Start Time", wxLIST_FORMAT_CENTRE, widths[3]);
+    m_controls.fileList->InsertColumn(4, "End Time", wxLIST_FORMAT_CENTRE, widths[4]);
+    m_controls.fileList->InsertColumn(5, "Status", wxLIST_FORMAT_CENTRE, status);
+    m_controls.fileList->SetExtendedStyle(CCheckListCtrl::kGridLines |
+                                          CCheckListCtrl::kFullRowSelect |
+                                          CCheckListCtrl::kShowSelAlways);
     // Column 0's header shows the check box of the whole column.
-    m_fileList->SetHeaderCheckedState(0, 1);
+    m_controls.fileList->SetHeaderCheckedState(0, 1);
     // A long name keeps its start and its end (the type) in sight.
-    m_fileList->SetColumnEllipsize(1, wxELLIPSIZE_MIDDLE);
+    m_controls.fileList->SetColumnEllipsize(1, wxELLIPSIZE_MIDDLE);
 }
 
 // ---- contacts with the user ----
@@ -503,12 +373,12 @@ void CConverterDlg::AddFiles(const wxArrayString& paths) {
     };
     try {
         for (const wxString& path : paths) {
-            if (m_fileList->GetItemCount() >= MAX_MEDIA_FILES) {
+            if (m_controls.fileList->GetItemCount() >= MAX_MEDIA_FILES) {
                 nameRefused();
                 ShowMessageBox(_("The Max media file count over !"), _("Info"), wxOK | wxICON_NONE);
                 return;
             }
-            const int n = m_fileList->GetItemCount();
+            const int n = m_controls.fileList->GetItemCount();
             FileSlot& slot = m_slots[n];
             slot = FileSlot{};
             const std::string source = ToStd(path);
@@ -524,25 +394,25 @@ void CConverterDlg::AddFiles(const wxArrayString& paths) {
             }
             const wxString length = FromStd(ClockText(ShownLength(request)));
             // The row's cells are drawn once, when all of them are set.
-            wxWindowUpdateLocker oneRepaint(m_fileList);
-            if (m_fileList->InsertItem(n, wxEmptyString) < 0) {
+            wxWindowUpdateLocker oneRepaint(m_controls.fileList);
+            if (m_controls.fileList->InsertItem(n, wxEmptyString) < 0) {
                 ShowMessageBox(_("There are not Media file."), _("Info"), wxOK | wxICON_NONE);
                 return;
             }
-            m_fileList->SetCheckbox(n, 0, 1);
-            m_fileList->SetItemText(n, 1, " " + path);
+            m_controls.fileList->SetCheckbox(n, 0, 1);
+            m_controls.fileList->SetItemText(n, 1, " " + path);
             // The row shows the file's name, the whole path is in the cell's tip.
-            m_fileList->SetItemLabel(n, 1, " " + wxFileName(path).GetFullName());
-            m_fileList->SetItemToolTip(n, 1, path);
-            m_fileList->SetItemText(n, 2, length);
-            m_fileList->SetItemText(n, 3, "00:00:00");
-            m_fileList->SetItemText(n, 4, length);
-            m_fileList->SetItemText(n, 5, _("Ready"));
-            m_fileList->SelectItem(n);
+            m_controls.fileList->SetItemLabel(n, 1, " " + wxFileName(path).GetFullName());
+            m_controls.fileList->SetItemToolTip(n, 1, path);
+            m_controls.fileList->SetItemText(n, 2, length);
+            m_controls.fileList->SetItemText(n, 3, "00:00:00");
+            m_controls.fileList->SetItemText(n, 4, length);
+            m_controls.fileList->SetItemText(n, 5, _("Ready"));
+            m_controls.fileList->SelectItem(n);
         }
         nameRefused();
     } catch (const std::exception&) {
-        m_fileList->DeleteAllItems();
+        m_controls.fileList->DeleteAllItems();
     }
 }
 
@@ -566,10 +436,10 @@ void CConverterDlg::OnRemove(wxCommandEvent&) {
         return;
     }
     WaitForWorker();
-    if (m_fileList->GetItemCount() == 0) {
+    if (m_controls.fileList->GetItemCount() == 0) {
         return;
     }
-    const int row = m_fileList->GetSelectedItem();
+    const int row = m_controls.fileList->GetSelectedItem();
     if (row < 0 || row >= MAX_MEDIA_FILES) {
         ShowMessageBox(_("There is not selected media file "), _("Info"), wxOK | wxICON_NONE);
         return;
@@ -583,13 +453,13 @@ void CConverterDlg::OnRemove(wxCommandEvent&) {
 }
 
 void CConverterDlg::RemoveSelectedRow() {
-    const int row = m_fileList->GetSelectedItem();
+    const int row = m_controls.fileList->GetSelectedItem();
     for (int i = row; i < MAX_MEDIA_FILES - 1; ++i) {
         m_slots[i] = m_slots[i + 1];
     }
-    m_fileList->DeleteItem(row);
-    if (m_fileList->GetItemCount() > 0) {
-        m_fileList->SelectItem(0);
+    m_controls.fileList->DeleteItem(row);
+    if (m_controls.fileList->GetItemCount() > 0) {
+        m_controls.fileList->SelectItem(0);
     }
 }
 
@@ -598,16 +468,16 @@ void CConverterDlg::OnClear(wxCommandEvent&) {
         return;
     }
     WaitForWorker();
-    if (m_fileList->GetItemCount() > 0) {
-        m_fileList->DeleteAllItems();
+    if (m_controls.fileList->GetItemCount() > 0) {
+        m_controls.fileList->DeleteAllItems();
     }
 }
 
 void CConverterDlg::OnSplit(wxCommandEvent&) {
-    if (m_fileList->GetItemCount() == 0) {
+    if (m_controls.fileList->GetItemCount() == 0) {
         return;
     }
-    const int row = m_fileList->GetSelectedItem();
+    const int row = m_controls.fileList->GetSelectedItem();
     if (row < 0 || row >= MAX_MEDIA_FILES) {
         ShowMessageBox(_("There is not selected media file "), _("Info"), wxOK);
         return;
@@ -620,8 +490,8 @@ void CConverterDlg::OnSplit(wxCommandEvent&) {
         dialog.m_nDuration = ShownLength(request);
         dialog.SetSourcePath(request.szSourceFile);
         if (RunSplitDialog(dialog) == wxID_OK) {
-            m_fileList->SetItemText(row, 3, TimeText(dialog.m_dStart));
-            m_fileList->SetItemText(row, 4, TimeText(dialog.m_dEnd));
+            m_controls.fileList->SetItemText(row, 3, TimeText(dialog.m_dStart));
+            m_controls.fileList->SetItemText(row, 4, TimeText(dialog.m_dEnd));
         }
     } catch (...) {
         ShowMessageBox(_(" The destion media can be not generated."), _("Info"), wxOK);
@@ -654,26 +524,26 @@ void CConverterDlg::OnBrowse(wxCommandEvent&) {
         }
         m_strOutputDir = chosen;
     }
-    m_outputDirBox->SetValue(m_strOutputDir);
+    m_controls.outputDirBox->SetValue(m_strOutputDir);
 }
 
 int CConverterDlg::FillOptions(const wxString& caption) {
     if (caption.empty()) {
         return 0;
     }
-    m_sampleRates->Clear();
-    m_bitRates->Clear();
-    m_channels->SetSelection(1);
-    m_channels->Enable();
+    m_controls.sampleRates->Clear();
+    m_controls.bitRates->Clear();
+    m_controls.channels->SetSelection(1);
+    m_controls.channels->Enable();
     if (const OutputChoices* choices = ChoicesForCaption(ToStd(caption))) {
         for (const std::string& entry : choices->sampleRates) {
-            m_sampleRates->Append(FromStd(entry));
+            m_controls.sampleRates->Append(FromStd(entry));
         }
-        m_sampleRates->SetSelection(static_cast<int>(choices->defaultSampleRate));
+        m_controls.sampleRates->SetSelection(static_cast<int>(choices->defaultSampleRate));
         for (const std::string& entry : choices->bitRates) {
-            m_bitRates->Append(FromStd(entry));
+            m_controls.bitRates->Append(FromStd(entry));
         }
-        m_bitRates->SetSelection(static_cast<int>(choices->defaultBitRate));
+        m_controls.bitRates->SetSelection(static_cast<int>(choices->defaultBitRate));
     }
     return 1;
 }
@@ -682,7 +552,7 @@ void CConverterDlg::OnSelchangeTab(wxBookCtrlEvent& event) {
     // The tab strip shows the chosen page by putting it on top of its siblings, the options
     // panel among them, which would then lie below the page and get no mouse input: it goes
     // back on top.
-    m_optionsPanel->Raise();
+    m_controls.optionsPanel->Raise();
     const int tab = event.GetSelection();
     if (tab >= 0) {
         FillOptions(FromStd(TargetTabCaptions().at(static_cast<size_t>(tab))));
@@ -690,7 +560,8 @@ void CConverterDlg::OnSelchangeTab(wxBookCtrlEvent& event) {
 }
 
 void CConverterDlg::OnReleasedcaptureVolume() {
-    m_volumeCaption->SetLabel(TranslatedText(VolumeCaption(m_volume->GetValue())));
+    m_controls.volumeCaption->SetLabel(
+        TranslatedText(VolumeCaption(m_controls.volume->GetValue())));
 }
 
 // ---- About, Help, leaving ----
@@ -725,10 +596,10 @@ void CConverterDlg::OnExit(wxCommandEvent&) {
     }
     WaitForWorker();
     if (m_strOutputDir.empty()) {
-        m_strOutputDir = m_outputDirBox->GetValue();
+        m_strOutputDir = m_controls.outputDirBox->GetValue();
     }
-    m_settings.SaveSettings(m_openFolderBox->GetValue(), m_shutdownBox->GetValue(),
-                            ToStd(m_strOutputDir));
+    m_settings.SaveSettings(m_controls.openFolderBox->GetValue(),
+                            m_controls.shutdownBox->GetValue(), ToStd(m_strOutputDir));
     if (!m_strAddFolder.empty()) {
         m_settings.SaveAddFolder(ToStd(m_strAddFolder));
     }
@@ -803,8 +674,8 @@ void CConverterDlg::OnEncode(wxCommandEvent&) {
     // end (the engine bounds that wait); the new batch starts once it has.
     WaitForWorker();
     bool ticked = false;
-    for (int row = 0; row < m_fileList->GetItemCount() && !ticked; ++row) {
-        ticked = m_fileList->GetCheckbox(row, 0) > 0;
+    for (int row = 0; row < m_controls.fileList->GetItemCount() && !ticked; ++row) {
+        ticked = m_controls.fileList->GetCheckbox(row, 0) > 0;
     }
     if (!ticked) {
         ShowMessageBox(_("There is no selected file in list! "), _("Warning"),
@@ -813,17 +684,16 @@ void CConverterDlg::OnEncode(wxCommandEvent&) {
     }
     // Nothing of the last batch's progress may pass for this one's: the bar starts empty and
     // every row this batch converts shows "Ready" until its turn.
-    m_progress->SetPos(0);
-    m_progress->SetLabel("0%");
-    for (int row = 0; row < m_fileList->GetItemCount(); ++row) {
-        if (m_fileList->GetCheckbox(row, 0) > 0 && m_slots[row].bDone != 1) {
-            m_fileList->SetItemText(row, 5, _("Ready"));
+    m_controls.progress->SetPos(0);
+    m_controls.progress->SetLabel("0%");
+    for (int row = 0; row < m_controls.fileList->GetItemCount(); ++row) {
+        if (m_controls.fileList->GetCheckbox(row, 0) > 0 && m_slots[row].bDone != 1) {
+            m_controls.fileList->SetItemText(row, 5, _("Ready"));
         }
     }
     CBatchDriver::MakeOutputFolder(ToStd(m_strOutputDir));
     EnableControls(false);
-    m_bWorkerDone = false;
-    m_worker = std::thread([this] { EncodeThreadProc(); });
+    m_worker.Start([this] { EncodeThreadProc(); });
 }
 
 void CConverterDlg::EncodeThreadProc() {
@@ -833,35 +703,17 @@ void CConverterDlg::EncodeThreadProc() {
     sched_setscheduler(0, SCHED_IDLE, &param);
 
     int rows = 0;
-    OnUiThread([this, &rows] { rows = m_fileList->GetItemCount(); });
+    OnUiThread([this, &rows] { rows = m_controls.fileList->GetItemCount(); });
     m_driver.RunBatch(m_slots, rows);
     OnUiThread([this] { EnableControls(true); });
-    {
-        std::lock_guard<std::mutex> lock(m_workerMutex);
-        m_bWorkerDone = true;
-    }
-    m_workerEnded.notify_all();
 }
 
 void CConverterDlg::WaitForWorker() {
-    if (!m_worker.joinable()) {
-        return;
-    }
-    if (!m_bWorkerDone) {
-        wxBusyCursor busy;
-        wxWindowDisabler noInput;
-        while (!m_bWorkerDone) {
-            if (m_bClosing && m_driver.Encoding()) {
-                m_driver.Stop();
-            }
-            wxTheApp->ProcessPendingEvents();
-            wxTheApp->Yield(true);
-            std::unique_lock<std::mutex> lock(m_workerMutex);
-            m_workerEnded.wait_for(lock, std::chrono::milliseconds(2),
-                                   [this] { return m_bWorkerDone.load(); });
+    m_worker.Wait([this] {
+        if (m_bClosing && m_driver.Encoding()) {
+            m_driver.Stop();
         }
-    }
-    m_worker.join();
+    });
 }
 
 void CConverterDlg::OnStop(wxCommandEvent&) {
@@ -876,102 +728,30 @@ void CConverterDlg::EnableControls(bool enable) {
     // over (Stop for Encode and the others, Encode for Stop).
     wxWindow* const focus = FindFocus();
     const bool focusLost =
-        enable ? focus == m_stopButton
-               : (focus == m_encodeButton || focus == m_removeButton || focus == m_addButton ||
-                  focus == m_clearButton || focus == m_exitButton);
-    m_stopButton->Enable(!enable);
-    m_encodeButton->Enable(enable);
-    m_removeButton->Enable(enable);
-    m_addButton->Enable(enable);
-    m_clearButton->Enable(enable);
-    m_exitButton->Enable(enable);
+        enable ? focus == m_controls.stopButton
+               : (focus == m_controls.encodeButton || focus == m_controls.removeButton ||
+                  focus == m_controls.addButton || focus == m_controls.clearButton ||
+                  focus == m_controls.exitButton);
+    m_controls.stopButton->Enable(!enable);
+    m_controls.encodeButton->Enable(enable);
+    m_controls.removeButton->Enable(enable);
+    m_controls.addButton->Enable(enable);
+    m_controls.clearButton->Enable(enable);
+    m_controls.exitButton->Enable(enable);
     if (focusLost) {
-        (enable ? m_encodeButton : m_stopButton)->SetFocus();
+        (enable ? m_controls.encodeButton : m_controls.stopButton)->SetFocus();
     }
 }
 
-void CConverterDlg::OnProgress(int row, int percent, const wxString& caption,
-                               const wxString& status) {
-    m_progress->SetPos(percent);
-    m_progress->SetLabel(caption);
-    m_fileList->SetItemText(row, 5, status);
+void CConverterDlg::ShowRowProgress(int row, int percent, const wxString& caption,
+                                    const wxString& status) {
+    m_controls.progress->SetPos(percent);
+    m_controls.progress->SetLabel(caption);
+    m_controls.fileList->SetItemText(row, 5, status);
 }
 
 bool CConverterDlg::OnUiThread(std::function<void()> fn) {
     return CUiThreadCall::Run(*this, std::move(fn));
-}
-
-// ---- BatchHost ----
-
-void CConverterDlg::BeginBatch() {
-    OnUiThread([this] {
-        m_progress->SetRange(0, 100);
-        m_progress->SetLabel("0%");
-    });
-}
-
-BatchOptions CConverterDlg::ReadOptions() {
-    BatchOptions options;
-    OnUiThread([this, &options] {
-        options.bitrateText = ToStd(m_bitRates->GetStringSelection());
-        options.sampleRateText = ToStd(m_sampleRates->GetStringSelection());
-        options.channelIndex = m_channels->GetSelection();
-        options.volume = m_volume->GetValue();
-        const int tab = m_targetTabs->GetSelection();
-        options.targetCaption = tab >= 0 ? TargetTabCaptions().at(static_cast<size_t>(tab)) : "";
-        options.outputDir = ToStd(m_strOutputDir);
-    });
-    return options;
-}
-
-std::string CConverterDlg::CellText(int row, int column) {
-    std::string text;
-    OnUiThread([this, row, column, &text] { text = ToStd(m_fileList->GetItemText(row, column)); });
-    return text;
-}
-
-void CConverterDlg::SelectRow(int row) {
-    OnUiThread([this, row] { m_fileList->SelectItem(row); });
-}
-
-void CConverterDlg::ShowProgress(int row, int percent, const std::string& caption,
-                                 const std::string& status) {
-    OnUiThread([this, row, percent, &caption, &status] {
-        OnProgress(row, percent, TranslatedText(caption), TranslatedText(status));
-    });
-}
-
-void CConverterDlg::ShowMessage(const std::string& text, const std::string& caption,
-                                MessageIcon icon) {
-    // A window that is ending shows no more boxes: the user has asked to leave.
-    OnUiThread([this, &text, &caption, icon] {
-        if (!m_bClosing) {
-            ShowMessageBox(TranslatedText(text), TranslatedText(caption), wxOK | IconStyle(icon));
-        }
-    });
-}
-
-bool CConverterDlg::ShutdownChecked() {
-    // Leaving the program never powers the computer off or opens a folder.
-    bool checked = false;
-    OnUiThread([this, &checked] { checked = !m_bClosing && m_shutdownBox->GetValue(); });
-    return checked;
-}
-
-bool CConverterDlg::RowTicked(int row) {
-    bool ticked = false;
-    OnUiThread([this, row, &ticked] {
-        ticked = row < m_fileList->GetItemCount() && m_fileList->GetCheckbox(row, 0) > 0;
-    });
-    return ticked;
-}
-
-void CConverterDlg::ShowRowStatus(int row, const std::string& status) {
-    OnUiThread([this, row, &status] {
-        if (row >= 0 && row < m_fileList->GetItemCount()) {
-            m_fileList->SetItemText(row, 5, TranslatedText(status));
-        }
-    });
 }
 
 bool CConverterDlg::ConfirmShutdown() {
@@ -993,10 +773,4 @@ int CConverterDlg::RunShutdownCountdown() {
 
 std::string CConverterDlg::DefaultOutputDir() const {
     return m_paths.defaultOutputDir.empty() ? m_paths.appFolder : m_paths.defaultOutputDir;
-}
-
-bool CConverterDlg::OpenFolderChecked() {
-    bool checked = false;
-    OnUiThread([this, &checked] { checked = !m_bClosing && m_openFolderBox->GetValue(); });
-    return checked;
 }

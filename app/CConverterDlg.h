@@ -3,12 +3,14 @@
 #pragma once
 
 #include "AppPaths.h"
-#include "BatchHost.h"
 #include "CBatchDriver.h"
+#include "CBatchWorker.h"
 #include "CEncoderCntl.h"
 #include "CPreviewPlayer.h"
 #include "CSettings.h"
+#include "CWindowBatchHost.h"
 #include "ConfirmedShutdownActions.h"
+#include "ConverterControls.h"
 #include "FailureReasonOutlet.h"
 #include "FileSlot.h"
 #include "SystemLogOutlet.h"
@@ -17,36 +19,24 @@
 #include <wx/dialog.h>
 
 #include <atomic>
-#include <condition_variable>
+#include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 
-class CCaptionProgressCtrl;
-class CCheckListCtrl;
 class CSplitDlg;
 class CompletionActions;
 class wxBookCtrlEvent;
-class wxButton;
-class wxCheckBox;
-class wxChoice;
 class wxHtmlHelpController;
 class wxImageList;
 class wxListEvent;
 class wxMenu;
-class wxNotebook;
-class wxPanel;
-class wxSlider;
-class wxStaticText;
-class wxTextCtrl;
 
 /// The application's main window (template 102): the file list and its table of requests, the
 /// output folder, the target tabs and options, the progress bar, the completion boxes and the
 /// command buttons. It owns the engine and one batch driver and runs the driver's batch on one
-/// worker thread at a time; the worker reaches the window only through BatchHost, whose calls
-/// hop to the UI thread and wait.
-class CConverterDlg : public wxDialog, public BatchHost {
+/// worker thread at a time; the worker reaches the window only through its batch host
+/// (CWindowBatchHost), whose calls hop to the UI thread.
+class CConverterDlg : public wxDialog {
 public:
     /// Where the support e-mail goes, named by the probe and failure messages.
     static constexpr const char* kSupportEmail = "support@qel-audio.example.org";
@@ -69,7 +59,7 @@ public:
     /// True while a batch runs (from its start until it ends or Stop is pressed).
     bool IsEncoding() const { return m_driver.Encoding(); }
     /// True while a batch worker exists that has not ended yet (also after Stop).
-    bool IsWorkerRunning() const { return m_worker.joinable() && !m_bWorkerDone; }
+    bool IsWorkerRunning() const { return m_worker.Running(); }
 
     const FileSlot& Slot(int index) const { return m_slots[index]; }
     const wxString& OutputDir() const { return m_strOutputDir; }
@@ -80,20 +70,6 @@ public:
     /// Ends the window later, once no box of the batch is open any more (see OnCancel).
     bool Destroy() override;
     wxHtmlHelpController* HelpController() const { return m_help.get(); }
-
-    // ---- BatchHost: called on the batch worker; each call runs on the UI thread ----
-    void BeginBatch() override;
-    BatchOptions ReadOptions() override;
-    std::string CellText(int row, int column) override;
-    void SelectRow(int row) override;
-    void ShowProgress(int row, int percent, const std::string& caption,
-                      const std::string& status) override;
-    void ShowMessage(const std::string& text, const std::string& caption,
-                     MessageIcon icon) override;
-    bool ShutdownChecked() override;
-    bool OpenFolderChecked() override;
-    bool RowTicked(int row) override;
-    void ShowRowStatus(int row, const std::string& status) override;
 
 protected:
     // The window's contacts with the user that a test replaces; the decisions stay here.
@@ -138,7 +114,7 @@ private:
     bool OnDropFiles(const wxArrayString& paths);
 
     /// Progress of the running row (UI thread): bar, bar caption, the row's status cell.
-    void OnProgress(int row, int percent, const wxString& caption, const wxString& status);
+    void ShowRowProgress(int row, int percent, const wxString& caption, const wxString& status);
     /// Button states around a batch: the editing buttons and Exit get `enable`, Stop the
     /// opposite.
     void EnableControls(bool enable);
@@ -172,26 +148,9 @@ private:
     /// Runs fn on the UI thread for the worker; false when the window could not take it.
     bool OnUiThread(std::function<void()> fn);
 
-    // ---- controls (created in CreateControls) ----
-    wxCheckBox* m_openFolderBox = nullptr;
-    wxButton* m_exitButton = nullptr;
-    wxButton* m_stopButton = nullptr;
-    wxButton* m_clearButton = nullptr;
-    wxButton* m_removeButton = nullptr;
-    CCaptionProgressCtrl* m_progress = nullptr;
-    wxButton* m_encodeButton = nullptr;
-    wxCheckBox* m_shutdownBox = nullptr;
-    wxTextCtrl* m_outputDirBox = nullptr;
-    wxButton* m_addButton = nullptr;
-    CCheckListCtrl* m_fileList = nullptr;
-    wxSlider* m_volume = nullptr;
-    wxChoice* m_channels = nullptr;
-    wxChoice* m_sampleRates = nullptr;
-    wxChoice* m_bitRates = nullptr;
-    wxNotebook* m_targetTabs = nullptr;
-    wxStaticText* m_volumeCaption = nullptr;
-    /// Holds the option controls above the target tabs' pages.
-    wxPanel* m_optionsPanel = nullptr;
+    friend class CWindowBatchHost;
+
+    ConverterControls m_controls;
 
     wxString m_strOutputDir;
     /// The folder the Add dialog opens in: the one files were last added from.
@@ -207,14 +166,12 @@ private:
     CEncoderCntl m_encoderCntl;
     /// The end-of-batch actions, the power-off only after the countdown.
     ConfirmedShutdownActions m_actions;
+    CWindowBatchHost m_batchHost;
     CBatchDriver m_driver;
     /// The clip dialog's preview player, one for the program's life.
     CPreviewPlayer m_player;
 
-    std::thread m_worker;
-    std::atomic<bool> m_bWorkerDone{true};
-    std::mutex m_workerMutex;
-    std::condition_variable m_workerEnded;
+    CBatchWorker m_worker;
     /// Set when the window is ending: the batch's boxes and completion actions are left out.
     std::atomic<bool> m_bClosing{false};
     /// The box or countdown shown through RunModal, null when none (UI thread only).
