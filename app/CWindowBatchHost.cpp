@@ -59,7 +59,9 @@ BatchOptions CWindowBatchHost::ReadOptions() {
 
 std::string CWindowBatchHost::CellText(int row, int column) {
     std::string text;
-    m_window.OnUiThread([this, row, column, &text] { text = ToStd(m_window.m_controls.fileList->GetItemText(row, column)); });
+    m_window.OnUiThread([this, row, column, &text] {
+        text = ToStd(m_window.m_controls.fileList->GetItemText(row, column));
+    });
     return text;
 }
 
@@ -68,18 +70,19 @@ void CWindowBatchHost::SelectRow(int row) {
 }
 
 void CWindowBatchHost::ShowProgress(int row, int percent, const std::string& caption,
-                                 const std::string& status) {
+                                    const std::string& status) {
     m_window.OnUiThread([this, row, percent, &caption, &status] {
         m_window.ShowRowProgress(row, percent, TranslatedText(caption), TranslatedText(status));
     });
 }
 
 void CWindowBatchHost::ShowMessage(const std::string& text, const std::string& caption,
-                                MessageIcon icon) {
+                                   MessageIcon icon) {
     // A window that is ending shows no more boxes: the user has asked to leave.
     m_window.OnUiThread([this, &text, &caption, icon] {
         if (!m_window.m_bClosing) {
-            m_window.ShowMessageBox(TranslatedText(text), TranslatedText(caption), wxOK | IconStyle(icon));
+            m_window.ShowMessageBox(TranslatedText(text), TranslatedText(caption),
+                                    wxOK | IconStyle(icon));
         }
     });
 }
@@ -87,14 +90,17 @@ void CWindowBatchHost::ShowMessage(const std::string& text, const std::string& c
 bool CWindowBatchHost::ShutdownChecked() {
     // Leaving the program never powers the computer off or opens a folder.
     bool checked = false;
-    m_window.OnUiThread([this, &checked] { checked = !m_window.m_bClosing && m_window.m_controls.shutdownBox->GetValue(); });
+    m_window.OnUiThread([this, &checked] {
+        checked = !m_window.m_bClosing && m_window.m_controls.shutdownBox->GetValue();
+    });
     return checked;
 }
 
 bool CWindowBatchHost::RowTicked(int row) {
     bool ticked = false;
     m_window.OnUiThread([this, row, &ticked] {
-        ticked = row < m_window.m_controls.fileList->GetItemCount() && m_window.m_controls.fileList->GetCheckbox(row, 0) > 0;
+        ticked = row < m_window.m_controls.fileList->GetItemCount() &&
+                 m_window.m_controls.fileList->GetCheckbox(row, 0) > 0;
     });
     return ticked;
 }
@@ -109,6 +115,8 @@ void CWindowBatchHost::ShowRowStatus(int row, const std::string& status) {
 
 bool CWindowBatchHost::OpenFolderChecked() {
     bool checked = false;
-    m_window.OnUiThread([this, &checked] { checked = !m_window.m_bClosing && m_window.m_controls.openFolderBox->GetValue(); });
+    m_window.OnUiThread([this, &checked] {
+        checked = !m_window.m_bClosing && m_window.m_controls.openFolderBox->GetValue();
+    });
     return checked;
 }

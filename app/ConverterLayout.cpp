@@ -110,8 +110,8 @@ ConverterControls ConverterLayout::CreateControls(wxDialog& dialog) {
     controls.exitButton = button(IDC_EXIT, "Exit", kExit);
 
     Place(dialog, new wxStaticText(&dialog, wxID_ANY, "Output Directory:"), kOutputLabel);
-    controls.outputDirBox = new wxTextCtrl(&dialog, IDC_OUTPUT_DIR, wxEmptyString, wxDefaultPosition,
-                                    wxDefaultSize, wxTE_READONLY);
+    controls.outputDirBox = new wxTextCtrl(&dialog, IDC_OUTPUT_DIR, wxEmptyString,
+                                           wxDefaultPosition, wxDefaultSize, wxTE_READONLY);
     Place(dialog, controls.outputDirBox, kOutputDir);
     controls.outputDirBox->Disable();
 
@@ -133,8 +133,8 @@ ConverterControls ConverterLayout::CreateControls(wxDialog& dialog) {
     controls.sampleRates = new wxChoice(options, IDC_SAMPLE_RATE);
     PlaceDropDown(dialog, controls.sampleRates, kSampleRate, offset);
     const wxString channels[] = {"Mono", "Stereo"};
-    controls.channels = new wxChoice(options, IDC_CHANNEL, wxDefaultPosition, wxDefaultSize, 2, channels,
-                              wxCB_SORT);
+    controls.channels = new wxChoice(options, IDC_CHANNEL, wxDefaultPosition, wxDefaultSize, 2,
+                                     channels, wxCB_SORT);
     PlaceDropDown(dialog, controls.channels, kChannel, offset);
     controls.volume = new wxSlider(options, IDC_VOLUME, 0, 0, 1);
     PlaceCentred(dialog, controls.volume, kVolume, offset);

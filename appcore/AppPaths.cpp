@@ -123,18 +123,14 @@ std::string AppPaths::UserMusicFolder() {
 }
 
 std::string AppPaths::InstalledDataFolder(const std::string& appFolder) {
-    std::string folder = appFolder;
-    while (!folder.empty() && folder.back() == '/') {
-        folder.pop_back();
-    }
-    const std::string appBelowPrefix = std::string("/lib/") + kUserFolderName;
-    if (folder.size() <= appBelowPrefix.size() ||
-        folder.compare(folder.size() - appBelowPrefix.size(), std::string::npos, appBelowPrefix) !=
-            0) {
+    if (!IsInstalledFolder(appFolder)) {
         return std::string();
     }
-    const std::string data =
-        folder.substr(0, folder.size() - appBelowPrefix.size()) + "/share/" + kUserFolderName + "/";
+    // "<prefix>/lib/qel-audio-converter/" -> "<prefix>/share/qel-audio-converter/"
+    const std::string folder = WithSeparator(appFolder);
+    const std::string prefix =
+        folder.substr(0, folder.size() - std::char_traits<char>::length(kInstalledFolderTail));
+    const std::string data = prefix + "/share/" + kUserFolderName + "/";
     struct stat status {};
     return stat(data.c_str(), &status) == 0 && S_ISDIR(status.st_mode) ? data : std::string();
 }
