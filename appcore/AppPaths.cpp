@@ -4,8 +4,8 @@
 
 #include "AppFolder.h"
 #include "CSettings.h"
-#include "DesktopWebHandler.h"
 #include "ExecutablePath.h"
+#include "HelperProgram.h"
 #include "InputScript.h"
 #include "TraceLog.h"
 
@@ -112,7 +112,7 @@ bool AppPaths::IsInstalledFolder(const std::string& appFolder) {
 std::string AppPaths::UserMusicFolder() {
     // The helper answers the home folder itself when no music folder is set up.
     const std::string named =
-        DesktopWebHandler::FirstOutputLine({"xdg-user-dir", "MUSIC"}, kUserDirTimeoutMs);
+        HelperProgram::FirstOutputLine({"xdg-user-dir", "MUSIC"}, kUserDirTimeoutMs);
     struct stat info {};
     if (!named.empty() && named[0] == '/' && stat(named.c_str(), &info) == 0 &&
         S_ISDIR(info.st_mode)) {

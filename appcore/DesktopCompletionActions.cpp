@@ -3,7 +3,7 @@
 #include "DesktopCompletionActions.h"
 
 #include "ChildProcess.h"
-#include "DesktopWebHandler.h"
+#include "HelperProgram.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -62,7 +62,7 @@ bool DesktopCompletionActions::ShutdownComputer() {
     if (std::getenv("QEL_NO_POWEROFF") != nullptr) {
         return false;
     }
-    const std::string program = DesktopWebHandler::FindProgram(m_busCall);
+    const std::string program = HelperProgram::Find(m_busCall);
     if (program.empty()) {
         return false;
     }
@@ -109,5 +109,5 @@ bool DesktopCompletionActions::OpenFolder(const std::string& folder) {
     }
     // A folder whose name starts with "-" would be read as an option by the opener.
     const std::string argument = folder[0] == '-' ? "./" + folder : folder;
-    return DesktopWebHandler::StartDetached({m_open, argument}) == DesktopWebHandler::kOpened;
+    return HelperProgram::StartDetached({m_open, argument});
 }

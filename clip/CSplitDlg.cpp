@@ -9,6 +9,7 @@
 #include "CRangeSlider.h"
 #include "CTimeField.h"
 #include "CUiThreadCall.h"
+#include "DialogUnits.h"
 #include "ResourceIds.h"
 
 #include <wx/app.h>
@@ -25,33 +26,20 @@ using namespace ResourceIds;
 
 namespace {
 
-// A control's place in the dialog, in dialog units.
-struct ItemRect {
-    int x;
-    int y;
-    int cx;
-    int cy;
-};
-
-constexpr ItemRect kOk{99, 93, 39, 14};
-constexpr ItemRect kCancel{150, 93, 39, 14};
-constexpr ItemRect kSlider{2, 116, 96, 10};
-constexpr ItemRect kStartLabel{99, 11, 36, 8};
-constexpr ItemRect kEndLabel{99, 29, 34, 8};
-constexpr ItemRect kStartPicker{146, 11, 43, 13};
-constexpr ItemRect kEndPicker{146, 29, 43, 13};
-constexpr ItemRect kPicture{4, 1, 91, 114};
-constexpr ItemRect kPlay{99, 70, 39, 14};
-constexpr ItemRect kMark{150, 70, 39, 14};
+constexpr DialogItemRect kOk{99, 93, 39, 14};
+constexpr DialogItemRect kCancel{150, 93, 39, 14};
+constexpr DialogItemRect kSlider{2, 116, 96, 10};
+constexpr DialogItemRect kStartLabel{99, 11, 36, 8};
+constexpr DialogItemRect kEndLabel{99, 29, 34, 8};
+constexpr DialogItemRect kStartPicker{146, 11, 43, 13};
+constexpr DialogItemRect kEndPicker{146, 29, 43, 13};
+constexpr DialogItemRect kPicture{4, 1, 91, 114};
+constexpr DialogItemRect kPlay{99, 70, 39, 14};
+constexpr DialogItemRect kMark{150, 70, 39, 14};
 constexpr int kWidthDu = 206;
 constexpr int kHeightDu = 129;
 
 constexpr std::chrono::milliseconds kPollPeriod{100};
-
-wxRect Place(wxWindow& dialog, const ItemRect& r) {
-    return wxRect(dialog.ConvertDialogToPixels(wxPoint(r.x, r.y)),
-                  dialog.ConvertDialogToPixels(wxSize(r.cx, r.cy)));
-}
 
 // Whole seconds of a time, cut towards zero.
 int WholeSeconds(double seconds) {
@@ -86,9 +74,9 @@ CSplitDlg::~CSplitDlg() {
 }
 
 void CSplitDlg::CreateControls() {
-    SetClientSize(ConvertDialogToPixels(wxSize(kWidthDu, kHeightDu)));
-    auto button = [this](int id, const wxString& text, const ItemRect& r) {
-        const wxRect place = Place(*this, r);
+    SetClientSize(DialogUnitsToPixels(*this, kWidthDu, kHeightDu));
+    auto button = [this](int id, const wxString& text, const DialogItemRect& r) {
+        const wxRect place = DialogUnitsToPixels(*this, r);
         return new wxButton(this, id, text, place.GetPosition(), place.GetSize());
     };
     wxButton* ok = button(wxID_OK, _("OK"), kOk);
@@ -97,25 +85,25 @@ void CSplitDlg::CreateControls() {
     button(IDC_PLAY, _("Play"), kPlay);
     m_markButton = button(IDC_MARK, _("Pause"), kMark);
 
-    wxRect r = Place(*this, kStartLabel);
+    wxRect r = DialogUnitsToPixels(*this, kStartLabel);
     wxStaticText* startLabel =
         new wxStaticText(this, wxID_ANY, _("Start Time"), r.GetPosition(), r.GetSize());
-    r = Place(*this, kEndLabel);
+    r = DialogUnitsToPixels(*this, kEndLabel);
     wxStaticText* endLabel =
         new wxStaticText(this, wxID_ANY, _("End Time"), r.GetPosition(), r.GetSize());
 
     // The fields only show times: what is typed into them is never read.
-    r = Place(*this, kStartPicker);
+    r = DialogUnitsToPixels(*this, kStartPicker);
     m_startPicker =
         new CTimeField(this, IDC_START_TIME, SecondsToPickerTime(0), r.GetPosition(), r.GetSize());
-    r = Place(*this, kEndPicker);
+    r = DialogUnitsToPixels(*this, kEndPicker);
     m_endPicker =
         new CTimeField(this, IDC_END_TIME, SecondsToPickerTime(0), r.GetPosition(), r.GetSize());
 
-    r = Place(*this, kPicture);
+    r = DialogUnitsToPixels(*this, kPicture);
     m_picture = new CPicturePanel(this, IDC_PICTURE, wxBitmap(player_picture_xpm), r.GetPosition(),
                                   r.GetSize());
-    r = Place(*this, kSlider);
+    r = DialogUnitsToPixels(*this, kSlider);
     m_slider = new CRangeSlider(this, IDC_RANGE_SLIDER, r.GetPosition(), r.GetSize());
 
     // What a screen reader says for the fields and the slider; the picture is only a picture.

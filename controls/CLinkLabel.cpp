@@ -5,8 +5,8 @@
 #include "Accessible.h"
 #include "CBufferDC.h"
 #include "ControlGeometry.h"
-#include "DesktopWebHandler.h"
 #include "ThemeColours.h"
+#include "WebAddressOpener.h"
 
 #include <wx/app.h>
 #include <wx/dcclient.h>
@@ -217,9 +217,9 @@ void CLinkLabel::Follow() {
 }
 
 int CLinkLabel::OpenWithDesktop(const wxString& address) {
-    DesktopWebHandler::OpenSteps steps = DesktopWebHandler::DesktopSteps();
+    WebAddressOpener::OpenSteps steps = WebAddressOpener::DesktopSteps();
     steps.launchDefault = [](const std::string& url) {
         return wxLaunchDefaultBrowser(wxString::FromUTF8(url));
     };
-    return DesktopWebHandler::OpenAddressWith(address.utf8_string(), steps);
+    return WebAddressOpener::OpenAddressWith(address.utf8_string(), steps);
 }

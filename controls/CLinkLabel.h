@@ -70,7 +70,7 @@ private:
     void OnLeftUp(wxMouseEvent& event);
     void OnTimer(wxTimerEvent& event);
     /// Opens an address the desktop's way: the toolkit's default browser first, then the
-    /// desktop's web handler (platform/DesktopWebHandler).
+    /// desktop's web handler (platform/WebAddressOpener).
     static int OpenWithDesktop(const wxString& address);
 
     wxColour m_clrLink{0, 0, 238};

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Copyright 2026 Qel Audio Converter developers
-// How an address is opened with the desktop's web handler: the open steps with replaced outside
-// actions, the handler's command line, desktop entries, and the real helpers and handler played
-// by scripts in a private folder placed first on PATH.
+// The desktop's helper programs and its default web handler, with the real helpers and handler
+// played by scripts in a private folder placed first on PATH.
 
-#include "DesktopWebHandler.h"
+#include "DefaultWebHandler.h"
+#include "HelperProgram.h"
+#include "WebAddressOpener.h"
 
 #include "ProcessWatch.h"
 
@@ -25,136 +26,6 @@ namespace fs = std::filesystem;
 using Args = std::vector<std::string>;
 
 namespace {
-
-TEST(DesktopWebHandler, HandlerCommandIsCutAtThePlaceholder) {
-    const struct {
-        const char* command;
-        const char* cut;
-    } cases[] = {
-        {"\"C:\\Program Files\\Browser\\b.exe\" \"%1\"", "\"C:\\Program Files\\Browser\\b.exe\" "},
-        {"browser.exe -nohome %1", "browser.exe -nohome "},
-        {"\"b.exe\" -url \"%1\" -new", "\"b.exe\" -url "},
-        {"firefox-esr %u", "firefox-esr "},
-        {"\"/opt/web browser/run\" \"%U\"", "\"/opt/web browser/run\" "},
-        {"browser", "browser"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(DesktopWebHandler::CutHandlerCommand(c.command), c.cut) << c.command;
-    }
-    EXPECT_EQ(DesktopWebHandler::BuildHandlerCommand("\"C:\\b.exe\" \"%1\"", "http://qel.example/"),
-              "\"C:\\b.exe\"  http://qel.example/");
-}
-
-TEST(DesktopWebHandler, CommandLinesSplitTheUnixWay) {
-    const struct {
-        const char* command;
-        Args args;
-    } cases[] = {
-        {"a b", {"a", "b"}},
-        {"\"x y\" z", {"x y", "z"}},
-        {"a\\ b", {"a b"}},
-        {"'a\\b' c", {"ab", "c"}},
-        {"\"a\\\\\"b\" c", {"a\\b c"}},
-        {"a\"b c\"d", {"ab cd"}},
-        {"a'b\"c'd", {"ab\"cd"}},
-        {"  a\t\tb  ", {"a", "b"}},
-        {"\"/opt/my browser/b\" ", {"/opt/my browser/b"}},
-        {"a\\", {"a"}},
-        {"\"unterminated x", {"unterminated x"}},
-        {"x \"\" y", {"x", "", "y"}},
-        {"   ", {}},
-        {"", {}},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(DesktopWebHandler::SplitCommandLine(c.command), c.args) << c.command;
-    }
-}
-
-TEST(DesktopWebHandler, AddressStaysOneArgument) {
-    const struct {
-        const char* command;
-        const char* address;
-        Args argv;
-    } cases[] = {
-        {"\"/opt/my browser/b\" \"%1\"",
-         "http://x/?a=1 b\"c",
-         {"/opt/my browser/b", "http://x/?a=1 b\"c"}},
-        {"browser --new %u",
-         "http://x/'a' $(b) `c`;d",
-         {"browser", "--new", "http://x/'a' $(b) `c`;d"}},
-        {"%u", "http://x/", {"http://x/"}},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(DesktopWebHandler::HandlerArguments(c.command, c.address), c.argv) << c.command;
-    }
-}
-
-struct FakeDesktop {
-    bool launches = false;
-    std::string handler;
-    int startResult = 42;
-    int launchCalls = 0;
-    Args started;
-
-    DesktopWebHandler::OpenSteps Steps() {
-        DesktopWebHandler::OpenSteps steps;
-        steps.launchDefault = [this](const std::string&) {
-            ++launchCalls;
-            return launches;
-        };
-        steps.readHandlerCommand = [this]() { return handler; };
-        steps.startCommand = [this](const Args& argv) {
-            started = argv;
-            return startResult;
-        };
-        return steps;
-    }
-};
-
-TEST(DesktopWebHandler, DefaultHandlerFirstThenTheWebHandler) {
-    const std::string address = "https://qel.example/support";
-    const struct {
-        const char* what;
-        bool launches;
-        const char* handler;
-        int startResult;
-        int result;
-        Args started;
-    } cases[] = {
-        {"the default launcher opens it", true, "browser %u", 42, 42, {}},
-        {"the web handler's own command",
-         false,
-         "/usr/bin/web-browser --new-window %u",
-         42,
-         42,
-         {"/usr/bin/web-browser", "--new-window", address}},
-        // No web handler known: the desktop's own failure is the result.
-        {"no web handler", false, "", 42, 31, {}},
-        {"a handler without a program", false, "%u", 42, 31, {}},
-        {"the handler cannot start",
-         false,
-         "/missing/browser %u",
-         2,
-         2,
-         {"/missing/browser", address}},
-    };
-    for (const auto& c : cases) {
-        FakeDesktop desktop;
-        desktop.launches = c.launches;
-        desktop.handler = c.handler;
-        desktop.startResult = c.startResult;
-        EXPECT_EQ(DesktopWebHandler::OpenAddressWith(address, desktop.Steps()), c.result) << c.what;
-        EXPECT_EQ(desktop.launchCalls, 1) << c.what;
-        EXPECT_EQ(desktop.started, c.started) << c.what;
-    }
-}
-
-TEST(DesktopWebHandler, StepsLeftEmptyCountAsFailed) {
-    DesktopWebHandler::OpenSteps none;
-    EXPECT_EQ(DesktopWebHandler::OpenAddressWith("http://x/", none), 31);
-    none.readHandlerCommand = [] { return std::string("browser %u"); };
-    EXPECT_EQ(DesktopWebHandler::OpenAddressWith("http://x/", none), 2);
-}
 
 // A private folder, first on PATH and holding the XDG data folders, removed afterwards; the
 // environment is put back as it was.
@@ -237,10 +108,10 @@ TEST_F(DesktopEntryTest, ReadsTheExecLineOfADesktopEntry) {
     };
     for (const auto& c : cases) {
         const fs::path path = Write("entry.desktop", c.text);
-        EXPECT_EQ(DesktopWebHandler::ReadDesktopExec(path.string()), c.exec) << c.what;
+        EXPECT_EQ(DefaultWebHandler::ReadDesktopExec(path.string()), c.exec) << c.what;
     }
-    EXPECT_EQ(DesktopWebHandler::ReadDesktopExec((m_folder / "missing.desktop").string()), "");
-    EXPECT_EQ(DesktopWebHandler::ReadDesktopExec((m_folder / "home").string()), "");
+    EXPECT_EQ(DefaultWebHandler::ReadDesktopExec((m_folder / "missing.desktop").string()), "");
+    EXPECT_EQ(DefaultWebHandler::ReadDesktopExec((m_folder / "home").string()), "");
 }
 
 using DefaultWebHandlerTest = DesktopFolder;
@@ -268,7 +139,7 @@ TEST_F(DefaultWebHandlerTest, FoundThroughTheXdgHelpersAndTheDataFolders) {
     for (const auto& c : cases) {
         Script("xdg-settings", c.settings);
         Script("xdg-mime", c.mime);
-        EXPECT_EQ(DesktopWebHandler::DefaultWebHandlerCommand(), c.command) << c.what;
+        EXPECT_EQ(DefaultWebHandler::Command(), c.command) << c.what;
     }
 }
 
@@ -282,7 +153,7 @@ TEST_F(DefaultWebHandlerTest, AHangingHelperIsEndedWithinItsBound) {
 
     const int bound = 1000;
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(DesktopWebHandler::DefaultWebHandlerCommand(bound), "");
+    EXPECT_EQ(DefaultWebHandler::Command(bound), "");
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
                           std::chrono::steady_clock::now() - start)
                           .count();
@@ -303,19 +174,20 @@ TEST_F(DefaultWebHandlerTest, AHangingHelperIsEndedWithinItsBound) {
     EXPECT_FALSE(pids >> helper) << "the second helper ran after the time was up";
 }
 
-using StartDetachedTest = DesktopFolder;
+using HelperProgramTest = DesktopFolder;
 
-TEST_F(StartDetachedTest, TheFallbackLeavesNoZombie) {
+TEST_F(HelperProgramTest, TheFallbackLeavesNoZombie) {
     Script("fake browser", "printf '%s\\n' \"$#\" \"$@\" > '" + (m_folder / "args").string() + "'");
     const std::string address = "https://qel.example/a b?c=\"d\"&e='f'";
     pid_t pid = 0;
-    DesktopWebHandler::OpenSteps steps = DesktopWebHandler::DesktopSteps();
+    WebAddressOpener::OpenSteps steps = WebAddressOpener::DesktopSteps();
     steps.launchDefault = [](const std::string&) { return false; };
     steps.readHandlerCommand = [] { return std::string("'fake browser' --new-window %u"); };
     steps.startCommand = [&](const Args& argv) {
-        return DesktopWebHandler::StartDetached(argv, &pid);
+        return HelperProgram::StartDetached(argv, &pid) ? WebAddressOpener::kOpened
+                                                        : WebAddressOpener::kCannotStart;
     };
-    EXPECT_EQ(DesktopWebHandler::OpenAddressWith(address, steps), 42);
+    EXPECT_EQ(WebAddressOpener::OpenAddressWith(address, steps), 42);
     ASSERT_GT(pid, 0);
     // Nobody here waits for it: it must be reaped all the same, not linger as a zombie.
     EXPECT_TRUE(Eventually([&] { return ProcessState(pid) == '\0'; }, std::chrono::seconds(10)))
@@ -323,7 +195,7 @@ TEST_F(StartDetachedTest, TheFallbackLeavesNoZombie) {
     EXPECT_EQ(Read("args"), "2\n--new-window\n" + address + "\n");
 }
 
-TEST_F(StartDetachedTest, AProgramThatCannotStart) {
+TEST_F(HelperProgramTest, AProgramThatCannotStart) {
     Write("bin/not-executable", "#!/bin/sh\n");
     const Args cases[] = {
         {},
@@ -334,7 +206,7 @@ TEST_F(StartDetachedTest, AProgramThatCannotStart) {
     };
     for (const Args& argv : cases) {
         pid_t pid = 0;
-        EXPECT_EQ(DesktopWebHandler::StartDetached(argv, &pid), 2)
+        EXPECT_FALSE(HelperProgram::StartDetached(argv, &pid))
             << (argv.empty() ? "(none)" : argv[0]);
         EXPECT_EQ(pid, 0);
     }
