@@ -27,16 +27,9 @@ int64_t NowTicks() {
     return std::chrono::steady_clock::now().time_since_epoch().count();
 }
 
-void IgnoreBrokenPipes() {
-    // Writing the quit key to a child that has just exited must not end the program.
-    static std::once_flag once;
-    std::call_once(once, [] { std::signal(SIGPIPE, SIG_IGN); });
-}
-
 } // namespace
 
 CEncoderProcess::CEncoderProcess(EngineOutlets outlets) : m_outlets(outlets) {
-    IgnoreBrokenPipes();
     m_alert = [](const char* text) { std::fprintf(stderr, "%s\n", text); };
 }
 
@@ -124,7 +117,8 @@ int CEncoderProcess::bStart() {
 }
 
 void CEncoderProcess::WriteQuitKey() {
-    // A child that has already exited makes this fail with EPIPE; nothing to do then.
+    // A child that has already exited makes this fail with EPIPE (every program using the engine
+    // ignores SIGPIPE from its start); nothing to do then.
     ssize_t written = write(m_inputFd, kQuitKey, sizeof kQuitKey);
     (void)written;
     m_stopAskedAt = NowTicks();

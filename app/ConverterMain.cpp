@@ -3,6 +3,7 @@
 // The program's entry: answers --help and --version on the terminal, refuses plainly to start
 // without a display, then runs the application.
 #include "CConverterApp.h"
+#include "ChildProcess.h"
 #include "QelVersion.h"
 
 #include <wx/init.h>
@@ -54,6 +55,8 @@ int main(int argc, char** argv) {
                      missing.c_str());
         return 1;
     }
+    // The engine writes the quit key to encoders that may have just exited.
+    IgnoreBrokenPipes();
     const int result = wxEntry(argc, argv);
     return result < 0 ? 1 : result;
 }

@@ -81,6 +81,8 @@ bool Run(const std::vector<std::string>& argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The engine writes the quit key to encoders that may have just exited.
+    IgnoreBrokenPipes();
     const int files = argc > 1 ? std::atoi(argv[1]) : 30;
     const int seconds = argc > 2 ? std::atoi(argv[2]) : 5;
     const std::string appDir = GetAppFolder();

@@ -9,6 +9,7 @@
 #include "AppPaths.h"
 #include "CConverterDlg.h"
 #include "CEncoderCntl.h"
+#include "ChildProcess.h"
 #include "CompletionActions.h"
 #include "ConvertRequest.h"
 #include "EncoderSetup.h"
@@ -85,6 +86,8 @@ private:
 };
 
 bool BenchApp::OnInit() {
+    // As the program does: the engine writes the quit key to encoders that may have just exited.
+    IgnoreBrokenPipes();
     if (argc > 1) {
         m_addCount = std::max(1, std::atoi(argv[1].utf8_str()));
     }

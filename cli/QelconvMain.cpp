@@ -3,6 +3,7 @@
 // qelconv: converts files and folders from the command line with the window's batch driver,
 // engine and encoder, several files side by side.
 #include "AppPaths.h"
+#include "ChildProcess.h"
 #include "CliOptions.h"
 #include "ConversionJob.h"
 #include "DryRun.h"
@@ -100,6 +101,9 @@ int main(int argc, char** argv) {
     }
     // Before any thread starts, so that every thread inherits the mask.
     SignalWatcher::BlockSignals();
+    // The quit key may reach an encoder that has just exited. Only a conversion run: a dry run
+    // piped into a reader that stops early ends quietly, as a listing should.
+    IgnoreBrokenPipes();
 
     std::filesystem::create_directories(options.outputDir, error);
     if (!error && !std::filesystem::is_directory(options.outputDir, error) && !error) {

@@ -233,3 +233,7 @@ void ChildProcess::Terminate(int graceMs) {
         Reap(true);
     }
 }
+
+void IgnoreBrokenPipes() {
+    std::signal(SIGPIPE, SIG_IGN);
+}

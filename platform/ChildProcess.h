@@ -61,3 +61,8 @@ int MakePipe(int fds[2]);
 
 /// Closes a descriptor if it is open and marks it closed.
 void CloseDescriptor(int& fd);
+
+/// Makes a write to a pipe whose reader has gone fail with EPIPE instead of ending the program.
+/// A program that writes to its children (the encoder's quit key may reach one that has just
+/// exited) calls it once at its start, before it makes any thread; children get the default back.
+void IgnoreBrokenPipes();

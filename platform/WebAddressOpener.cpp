@@ -30,7 +30,7 @@ int WebAddressOpener::OpenAddressWith(const std::string& address, const OpenStep
 }
 
 std::vector<std::string> WebAddressOpener::HandlerArguments(const std::string& command,
-                                                             const std::string& address) {
+                                                            const std::string& address) {
     // The address stays one argument whatever blanks or quotes it holds.
     std::vector<std::string> argv = SplitCommandLine(CutHandlerCommand(command));
     argv.push_back(address);
@@ -59,7 +59,7 @@ std::string WebAddressOpener::CutHandlerCommand(const std::string& command) {
 }
 
 std::string WebAddressOpener::BuildHandlerCommand(const std::string& command,
-                                                   const std::string& address) {
+                                                  const std::string& address) {
     return CutHandlerCommand(command) + " " + address;
 }
 

@@ -6,6 +6,7 @@
 //   qel-audio-converter [output folder]     (default: ./qel-output)
 #include "AppFolder.h"
 #include "CEncoderCntl.h"
+#include "ChildProcess.h"
 #include "ConvertRequest.h"
 #include "EncoderSetup.h"
 #include "InputScript.h"
@@ -67,6 +68,8 @@ template <size_t N> void CopyText(char (&field)[N], const std::string& text) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The engine writes the quit key to encoders that may have just exited.
+    IgnoreBrokenPipes();
     namespace fs = std::filesystem;
     fs::path folder = fs::absolute(argc > 1 ? argv[1] : "qel-output");
     std::error_code error;

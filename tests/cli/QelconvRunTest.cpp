@@ -7,6 +7,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -287,5 +288,41 @@ INSTANTIATE_TEST_SUITE_P(CtrlC, CtrlCTest,
                          ::testing::Values(CtrlCCase{"AmongShortConversions", " -i t", 200},
                                            CtrlCCase{"DuringAConversion", "out/long", 0}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A stop that finds the encoder no longer reading: the quit key goes into a pipe without a reader,
+// which must not end qelconv. The stand-in encoder closes its input, says so, and ends a moment
+// later by itself.
+TEST(QelconvStop, AStopAfterTheEncoderClosedItsInputIsStillAStop) {
+    TempDir dir;
+    const std::string bin = dir.File("bin/");
+    fs::create_directories(bin);
+    fs::copy_file(BinFolder() + "qelconv", bin + "qelconv");
+    {
+        std::ofstream script(bin + "acm.exe");
+        script << "#!/bin/sh\n"
+               << "case \" $* \" in *\" -info \"*) exec '" << BinFolder()
+               << "acm.exe' \"$@\" ;; esac\n"
+               << "exec 0<&-\n"
+               << ": > '" << dir.File("closed") << "'\n"
+               << "sleep 2\n";
+    }
+    fs::permissions(bin + "acm.exe", fs::perms::owner_all);
+    ASSERT_TRUE(MakeTone(dir.File("tone.wav"), 0.3));
+    ChildSetup setup;
+    setup.program = bin + "qelconv";
+    QelconvChild child(dir.Path(), {"--jobs", "1", "--output", "out", "tone.wav"}, setup);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!fs::exists(dir.File("closed")) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(fs::exists(dir.File("closed"))) << child.Output();
+    // Only qelconv hears it, so the encoder is still there (without its input) for the quit key.
+    ASSERT_EQ(kill(child.Pid(), SIGINT), 0);
+    ASSERT_TRUE(child.WaitFor(30)) << child.Output();
+    EXPECT_EQ(child.ExitCode(), 130) << child.Output();
+    for (const std::string& path : TracesOfRun(child.Pid())) {
+        fs::remove(path);
+    }
+}
 
 } // namespace

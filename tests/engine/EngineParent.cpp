@@ -4,6 +4,7 @@
 // it from outside while the encoder runs.
 //   engine_parent APP_FOLDER SOURCE OUTPUT_WITHOUT_EXTENSION
 #include "CEncoderCntl.h"
+#include "ChildProcess.h"
 #include "ConvertRequest.h"
 #include "EncoderSetup.h"
 #include "EngineTestSupport.h"
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: engine_parent APP_FOLDER SOURCE OUTPUT\n");
         return 2;
     }
+    IgnoreBrokenPipes();
     CapturingOutlets outlets;
     CEncoderCntl control(outlets.Outlets());
     EncoderSetup setup{};

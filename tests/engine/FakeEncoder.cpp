@@ -11,6 +11,7 @@
 //   sleep MS        pause
 //   args            print each argument on a line of its own, as "arg:TEXT"
 //   waitq           read standard input until a q arrives; print "quit:" and the bytes read in hex
+//   closein         close standard input: what the parent writes there from now on finds no reader
 //   hang            never read, never end (until killed)
 //   chatter         never read, print a progress line every 10 ms (until killed)
 //   touch PATH      create PATH with a few bytes; "touch-output" uses the last argument
@@ -162,6 +163,8 @@ int main(int argc, char** argv) {
             }
         } else if (command == "waitq") {
             WaitForQuit();
+        } else if (command == "closein") {
+            close(STDIN_FILENO);
         } else if (command == "hang") {
             for (;;) {
                 pause();

@@ -227,6 +227,20 @@ TEST_F(ProcessRunnerTest, StopTypesTheQuitKeyAndMarksTheEndStopped) {
     EXPECT_FALSE(second.End().bStopped);
 }
 
+// The quit key then goes into a pipe without a reader: the write fails, and the program (this
+// test program, set up as every program using the engine is) goes on.
+TEST_F(ProcessRunnerTest, StopAfterTheChildClosedItsInputLeavesTheProgramRunning) {
+    std::thread stopper([this] {
+        m_owner.WaitUntilReady();
+        EXPECT_EQ(1, m_process.Stop());
+    });
+    int started = Run("closein\nprint ready\\n\nsleep 300\nexit 0\n");
+    stopper.join();
+    ASSERT_EQ(1, started);
+    EXPECT_EQ((std::vector<std::string>{"ready"}), m_owner.Lines());
+    EXPECT_TRUE(m_owner.End().bStopped);
+}
+
 TEST_F(ProcessRunnerTest, StopReachesOnlyARunThatHasAnOwner) {
     CapturingOutlets outlets;
     CEncoderProcess fresh(outlets.Outlets());

@@ -2,6 +2,7 @@
 // Copyright 2026 Qel Audio Converter developers
 // Starts the toolkit once for every main window test, then runs them on the UI thread.
 
+#include "ChildProcess.h"
 #include "TraceLog.h"
 
 #include <wx/app.h>
@@ -30,6 +31,8 @@ int main(int argc, char** argv) {
     // The tests record the completion actions; should a real one ever be reached, it must not
     // power anything off.
     setenv("QEL_NO_POWEROFF", "1", 1);
+    // As the program does: the engine writes the quit key to encoders that may have just exited.
+    IgnoreBrokenPipes();
     ::testing::InitGoogleTest(&argc, argv);
     wxSetAssertHandler(FailOnAssert);
     wxApp::SetInstance(new wxApp);
