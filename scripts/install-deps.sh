@@ -10,8 +10,8 @@ PACKAGES=(
     build-essential cmake ninja-build pkg-config clang-format ccache
     # the command line of qelconv
     libcli11-dev
-    # window toolkit (GTK 3), with its media and html parts
-    libwxgtk3.2-dev libwxgtk-media3.2-dev libx11-dev libgtk-3-dev
+    # window toolkit (GTK 3), with its html part (the help book)
+    libwxgtk3.2-dev libx11-dev libgtk-3-dev
     # encoder and probe
     libavformat-dev libavcodec-dev libavfilter-dev libavutil-dev libswresample-dev
     # preview playback
