@@ -4,19 +4,8 @@
 
 #include <cstring>
 
-namespace {
-
-const TargetInfo s_targets[] = {
-    {TARGET_WMA, "To WMA", " -vn -acodec wmav2 ", ".wma"},
-    {TARGET_MP3, "To MP3", " -vn -acodec mp3 ", ".mp3"},
-    {TARGET_AAC, "To AAC", " -vn -acodec libfaac ", ".aac"},
-    {TARGET_M4A, "To M4A", " -vn -acodec mpeg4aac ", ".m4a"},
-};
-
-} // namespace
-
 const TargetInfo* FindTarget(int code) {
-    for (const TargetInfo& target : s_targets) {
+    for (const TargetInfo& target : kOfferedTargets) {
         if (target.nCode == code) {
             return &target;
         }
@@ -28,7 +17,7 @@ int TargetCodeFromCaption(const char* caption) {
     if (!caption || !*caption) {
         return TARGET_NONE;
     }
-    for (const TargetInfo& target : s_targets) {
+    for (const TargetInfo& target : kOfferedTargets) {
         if (std::strcmp(target.szCaption, caption) == 0) {
             return target.nCode;
         }

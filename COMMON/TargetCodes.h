@@ -19,6 +19,15 @@ struct TargetInfo {
     const char* szExtension;
 };
 
+/// The offered targets, in the order of the window's tabs. The one table of the tab captions:
+/// the window, the output options and qelconv's --to all read them here.
+inline constexpr TargetInfo kOfferedTargets[] = {
+    {TARGET_MP3, "To MP3", " -vn -acodec mp3 ", ".mp3"},
+    {TARGET_WMA, "To WMA", " -vn -acodec wmav2 ", ".wma"},
+    {TARGET_AAC, "To AAC", " -vn -acodec libfaac ", ".aac"},
+    {TARGET_M4A, "To M4A", " -vn -acodec mpeg4aac ", ".m4a"},
+};
+
 /// The target with this code, or null when there is none.
 const TargetInfo* FindTarget(int code);
 

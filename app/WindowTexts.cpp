@@ -3,6 +3,7 @@
 #include "WindowTexts.h"
 
 #include "CXHeaderCtrl.h"
+#include "TargetCodes.h"
 
 #include <wx/bookctrl.h>
 #include <wx/button.h>
@@ -11,6 +12,7 @@
 #include <wx/stattext.h>
 #include <wx/window.h>
 
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -37,11 +39,38 @@ const char* const kPatterns[] = {
     wxTRANSLATE("Error"),
     wxTRANSLATE("Sorry,this program encounter a error,Please restart it again!"),
     wxTRANSLATE("Encoding Finish!"),
+};
+
+// The target tabs' captions, marked for the catalogue; the table of the targets holds them.
+constexpr const char* kTabCaptions[] = {
     wxTRANSLATE("To MP3"),
     wxTRANSLATE("To WMA"),
     wxTRANSLATE("To AAC"),
     wxTRANSLATE("To M4A"),
 };
+
+constexpr bool SameText(const char* a, const char* b) {
+    while (*a != '\0' && *a == *b) {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+
+constexpr bool MarksMatchTheTargets() {
+    if (std::size(kTabCaptions) != std::size(kOfferedTargets)) {
+        return false;
+    }
+    for (size_t i = 0; i < std::size(kTabCaptions); ++i) {
+        if (!SameText(kTabCaptions[i], kOfferedTargets[i].szCaption)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+static_assert(MarksMatchTheTargets(),
+              "a target's tab caption changed: mark the new one for the catalogue here");
 
 bool IsPlaceholder(const wxString& pattern, size_t at, size_t& length) {
     for (const char* placeholder : {"%ld", "%s", "%d"}) {

@@ -2,6 +2,8 @@
 // Copyright 2026 Qel Audio Converter developers
 #include "OutputOptions.h"
 
+#include "TargetCodes.h"
+
 #include <cstdio>
 
 namespace {
@@ -11,36 +13,42 @@ const std::vector<std::string> s_sampleRates = {"8000",  "11025", "12000", "1600
 constexpr size_t kSampleRateDefault = 7; // 44100
 
 struct TabChoices {
-    const char* caption;
+    int target;
     OutputChoices choices;
 };
 
 const TabChoices s_tabs[] = {
-    {"To MP3", {s_sampleRates, kSampleRateDefault, {"64", "80", "96", "112", "128", "160"}, 4}},
-    {"To WMA",
+    {TARGET_MP3, {s_sampleRates, kSampleRateDefault, {"64", "80", "96", "112", "128", "160"}, 4}},
+    {TARGET_WMA,
      {s_sampleRates,
       kSampleRateDefault,
       {"22", "32", "40", "48", "64", "80", "96", "128", "160"},
       7}},
-    {"To AAC",
+    {TARGET_AAC,
      {s_sampleRates,
       kSampleRateDefault,
       {"16", "32", "48", "64", "80", "96", "112", "128", "160", "192", "224", "256"},
       7}},
-    {"To M4A",
+    {TARGET_M4A,
      {s_sampleRates, kSampleRateDefault, {"16", "32", "48", "64", "80", "96", "112", "128"}, 7}},
 };
 
 } // namespace
 
 const std::vector<std::string>& TargetTabCaptions() {
-    static const std::vector<std::string> captions = {"To MP3", "To WMA", "To AAC", "To M4A"};
+    static const std::vector<std::string> captions = [] {
+        std::vector<std::string> all;
+        for (const TargetInfo& target : kOfferedTargets) {
+            all.push_back(target.szCaption);
+        }
+        return all;
+    }();
     return captions;
 }
 
 const OutputChoices* ChoicesForCaption(const std::string& caption) {
     for (const TabChoices& tab : s_tabs) {
-        if (caption == tab.caption) {
+        if (caption == FindTarget(tab.target)->szCaption) {
             return &tab.choices;
         }
     }

@@ -4,6 +4,7 @@
 
 #include "OutputOptions.h"
 #include "QelVersion.h"
+#include "TargetCodes.h"
 
 #include <CLI/CLI.hpp>
 
@@ -45,6 +46,11 @@ bool NamesFileLikeOption(int argc, char** argv) {
         }
     }
     return false;
+}
+
+// A target's name for --to: its file extension without the dot ("mp3").
+std::string TargetName(const TargetInfo& target) {
+    return target.szExtension + 1;
 }
 
 int UsageError(const std::string& text) {
@@ -145,14 +151,20 @@ int ParseCommandLine(int argc, char** argv, CliOptions& options) {
         return 2;
     }
 
-    std::string upper = options.target;
-    std::transform(upper.begin(), upper.end(), upper.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    options.targetCaption = "To " + upper;
+    std::string lower = options.target;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::vector<std::string> names;
+    options.targetCaption.clear();
+    for (const TargetInfo& target : kOfferedTargets) {
+        names.push_back(TargetName(target));
+        if (names.back() == lower) {
+            options.targetCaption = target.szCaption;
+        }
+    }
     const OutputChoices* choices = ChoicesForCaption(options.targetCaption);
     if (!choices) {
-        return UsageError("--to " + options.target +
-                          " is not offered; allowed: mp3, wma, aac, m4a");
+        return UsageError("--to " + options.target + " is not offered; allowed: " + Join(names));
     }
     if (options.bitrate.empty()) {
         options.bitrate = choices->bitRates[choices->defaultBitRate];

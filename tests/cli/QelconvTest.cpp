@@ -52,11 +52,12 @@ TEST_P(TargetTest, ConvertsToTheTargetsCodecWithTheSourcesLength) {
         << output;
 }
 
+// --to reads the name without regard to case (the last case).
 INSTANTIATE_TEST_SUITE_P(Targets, TargetTest,
                          ::testing::Values(TargetCase{"mp3", ".mp3", "mp3"},
                                            TargetCase{"wma", ".wma", "wmav2"},
                                            TargetCase{"aac", ".aac", "aac"},
-                                           TargetCase{"m4a", ".m4a", "aac"}),
+                                           TargetCase{"M4a", ".m4a", "aac"}),
                          [](const auto& info) { return std::string(info.param.to); });
 
 struct ClipCase {
