@@ -12,6 +12,7 @@
 #include "CSplitDlg.h"
 #include "CUiThreadCall.h"
 #include "ConverterLayout.h"
+#include "EncoderCommandLine.h"
 #include "EncoderSetup.h"
 #include "ExecutablePath.h"
 #include "FileFilter.h"
@@ -73,12 +74,6 @@ constexpr int kVolumeUnchanged = 256;
 
 constexpr const char* kAppName = "Qel Audio Converter";
 constexpr const char* kHelpBook = "qel-help.hhp";
-
-/// Whole seconds as "%02d:%02d:%02d".
-wxString TimeText(double seconds) {
-    const int s = static_cast<int>(seconds);
-    return wxString::Format("%02d:%02d:%02d", s / 3600, (s % 3600) / 60, s % 60);
-}
 
 /// The length a row shows and the clip dialog offers: the true length, in whole seconds
 /// rounded up only when there is a fraction.
@@ -162,7 +157,7 @@ void CConverterDlg::CreateControls() {
         wxCommandEvent remove(wxEVT_BUTTON, IDC_REMOVE);
         OnRemove(remove);
     });
-    Bind(wxEVT_CLOSE_WINDOW, &CConverterDlg::OnSysCommand, this);
+    Bind(wxEVT_CLOSE_WINDOW, &CConverterDlg::OnCloseWindow, this);
     // The caption follows the slider when the mouse lets it go, and on every keyboard (or
     // wheel) move; not while the mouse still drags the thumb.
     m_controls.volume->Bind(wxEVT_SCROLL_THUMBRELEASE,
@@ -490,8 +485,8 @@ void CConverterDlg::OnSplit(wxCommandEvent&) {
         dialog.m_nDuration = ShownLength(request);
         dialog.SetSourcePath(request.szSourceFile);
         if (RunSplitDialog(dialog) == wxID_OK) {
-            m_controls.fileList->SetItemText(row, 3, TimeText(dialog.m_dStart));
-            m_controls.fileList->SetItemText(row, 4, TimeText(dialog.m_dEnd));
+            m_controls.fileList->SetItemText(row, 3, FromStd(ClockText(dialog.m_dStart)));
+            m_controls.fileList->SetItemText(row, 4, FromStd(ClockText(dialog.m_dEnd)));
         }
     } catch (...) {
         ShowMessageBox(_(" The destion media can be not generated."), _("Info"), wxOK);
@@ -644,7 +639,7 @@ bool CConverterDlg::Destroy() {
     return wxDialog::Destroy();
 }
 
-void CConverterDlg::OnSysCommand(wxCloseEvent& event) {
+void CConverterDlg::OnCloseWindow(wxCloseEvent& event) {
     // The title bar's close button and the window manager's close key only minimise the
     // window; Exit and Escape end it.
     if (event.CanVeto()) {

@@ -110,7 +110,8 @@ private:
     void OnHelp(wxCommandEvent& event);
     void OnExit(wxCommandEvent& event);
     void OnCharHook(wxKeyEvent& event);
-    void OnSysCommand(wxCloseEvent& event);
+    /// The window's close command (title bar, window manager's key): minimises instead.
+    void OnCloseWindow(wxCloseEvent& event);
     bool OnDropFiles(const wxArrayString& paths);
 
     /// Progress of the running row (UI thread): bar, bar caption, the row's status cell.

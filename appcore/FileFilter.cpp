@@ -2,6 +2,7 @@
 // Copyright 2026 Qel Audio Converter developers
 #include "FileFilter.h"
 
+#include <algorithm>
 #include <cctype>
 #include <vector>
 
@@ -26,7 +27,7 @@ std::vector<std::string> Split(const std::string& text, char separator) {
     }
 }
 
-std::string Trim(const std::string& text) {
+std::string TrimSpaces(const std::string& text) {
     size_t first = text.find_first_not_of(' ');
     if (first == std::string::npos) {
         return std::string();
@@ -36,21 +37,52 @@ std::string Trim(const std::string& text) {
 
 } // namespace
 
-std::string ToolkitWildcard(const std::string& filter) {
+std::vector<FilterChoice> ReadFileFilter(const std::string& filter) {
     std::vector<std::string> fields = Split(filter, '|');
-    std::string wildcard;
+    std::vector<FilterChoice> choices;
     for (size_t i = 0; i + 1 < fields.size(); i += 2) {
-        std::string patterns;
+        FilterChoice choice{fields[i], {}};
         for (const std::string& pattern : Split(fields[i + 1], ';')) {
-            std::string trimmed = Trim(pattern);
+            std::string trimmed = TrimSpaces(pattern);
             if (!trimmed.empty()) {
-                patterns += (patterns.empty() ? "" : ";") + trimmed;
+                choice.patterns.push_back(std::move(trimmed));
             }
         }
-        if (fields[i].empty() && patterns.empty()) {
+        if (choice.description.empty() && choice.patterns.empty()) {
             continue; // the closing "||"
         }
-        wildcard += (wildcard.empty() ? "" : "|") + fields[i] + "|" + patterns;
+        choices.push_back(std::move(choice));
+    }
+    return choices;
+}
+
+std::set<std::string> FilterExtensions(const std::string& filter) {
+    std::set<std::string> extensions;
+    for (const FilterChoice& choice : ReadFileFilter(filter)) {
+        for (const std::string& pattern : choice.patterns) {
+            const std::string extension = pattern.substr(std::min<size_t>(1, pattern.size()));
+            if (pattern.compare(0, 2, "*.") != 0 || extension == ".*" ||
+                extension.find_first_of("*?[") != std::string::npos) {
+                continue;
+            }
+            std::string lower;
+            for (char c : extension) {
+                lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            }
+            extensions.insert(lower);
+        }
+    }
+    return extensions;
+}
+
+std::string ToolkitWildcard(const std::string& filter) {
+    std::string wildcard;
+    for (const FilterChoice& choice : ReadFileFilter(filter)) {
+        std::string patterns;
+        for (const std::string& pattern : choice.patterns) {
+            patterns += (patterns.empty() ? "" : ";") + pattern;
+        }
+        wildcard += (wildcard.empty() ? "" : "|") + choice.description + "|" + patterns;
     }
     return wildcard;
 }

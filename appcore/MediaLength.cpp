@@ -5,7 +5,6 @@
 #include "ConvertRequest.h"
 
 #include <cmath>
-#include <cstdio>
 
 namespace {
 
@@ -42,11 +41,4 @@ int WholeSecondsUp(double seconds) {
     }
     const double whole = std::floor(seconds);
     return static_cast<int>(seconds - whole > kFractionTolerance ? whole + 1 : whole);
-}
-
-std::string ClockText(int seconds) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", seconds / 3600, (seconds % 3600) / 60,
-                  seconds % 60);
-    return text;
 }

@@ -16,6 +16,3 @@ double TrueLength(const ConvertRequest& request);
 /// Whole seconds of a length, rounded up only when there is a fraction (a part of a millisecond
 /// is the time base's rounding, no fraction): 10.000 gives 10, 10.2 gives 11.
 int WholeSecondsUp(double seconds);
-
-/// Whole seconds as "%02d:%02d:%02d".
-std::string ClockText(int seconds);

@@ -22,8 +22,8 @@ std::string Lower(std::string text) {
     return text;
 }
 
-// The extensions of the Add filter's patterns ("*.mov" gives ".mov"), "*.*" left out, and the
-// common audio and video formats the filter does not list. The probe decides; this list only
+// The extensions of the Add filter's patterns ("*.mov" gives ".mov"), and the common audio and
+// video formats the filter does not list. The probe decides; this list only
 // spares it the folder's pictures, texts and playlists.
 std::set<std::string> MediaExtensions() {
     std::set<std::string> extensions = {
@@ -32,17 +32,8 @@ std::set<std::string> MediaExtensions() {
         ".awb", ".ape",  ".wv",   ".mpc",  ".tta", ".au",  ".snd", ".caf",  ".w64",  ".m4v",
         ".ts",  ".mts",  ".m2ts", ".vob",  ".flv", ".3g2", ".ogv", ".dv",   ".wma",  ".mp3",
         ".aac", ".m4a",  ".mp4",  ".mov",  ".avi", ".wmv", ".asf", ".3gp",  ".mpg",  ".mpeg"};
-    const std::string filter = kAddFileFilter;
-    size_t at = 0;
-    while ((at = filter.find("*.", at)) != std::string::npos) {
-        size_t end = filter.find_first_of(";| ", at);
-        std::string extension =
-            filter.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
-        if (extension != ".*") {
-            extensions.insert(Lower(extension));
-        }
-        at += 2;
-    }
+    const std::set<std::string> filtered = FilterExtensions(kAddFileFilter);
+    extensions.insert(filtered.begin(), filtered.end());
     return extensions;
 }
 

@@ -268,6 +268,20 @@ TEST(WindowsCommandLine, QuotedArgumentsSurviveTheSplit) {
     EXPECT_EQ("\"C:\\music\\a.mp3\"", QuoteArgument("C:\\music\\a.mp3"));
 }
 
+TEST(ClockText, WholeSecondsCutAsHoursMinutesSeconds) {
+    const struct {
+        double seconds;
+        const char* text;
+    } cases[] = {
+        {0, "00:00:00"},           {59.999, "00:00:59"}, {61, "00:01:01"},
+        {3599, "00:59:59"},        {3600, "01:00:00"},   {36000 + 61.5, "10:01:01"},
+        {100 * 3600, "100:00:00"}, {-5, "00:00:00"},     {2147483648.0, "596523:14:08"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ClockText(c.seconds), c.text) << c.seconds;
+    }
+}
+
 TEST(ClipLength, ReadsHoursMinutesSeconds) {
     EXPECT_EQ(215, ClipLengthSeconds("00:00:00", "00:03:35"));
     EXPECT_EQ(3600 + 1, ClipLengthSeconds("00:59:59", "02:00:00"));

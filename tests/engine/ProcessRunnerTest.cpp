@@ -119,6 +119,16 @@ protected:
         m_process.Init(CommandFor(script), &m_owner);
         return m_process.bStart();
     }
+    // Runs a script and stops the run once the child has said "ready".
+    int RunStoppedWhenReady(const std::string& script) {
+        std::thread stopper([this] {
+            m_owner.WaitUntilReady();
+            EXPECT_EQ(1, m_process.Stop());
+        });
+        const int started = Run(script);
+        stopper.join();
+        return started;
+    }
 
     TempDir m_dir;
     CapturingOutlets m_outlets;
@@ -210,12 +220,7 @@ TEST_F(ProcessRunnerTest, GarbageAndEndlessLinesNeverHurtTheRunner) {
 }
 
 TEST_F(ProcessRunnerTest, StopTypesTheQuitKeyAndMarksTheEndStopped) {
-    std::thread stopper([this] {
-        m_owner.WaitUntilReady();
-        EXPECT_EQ(1, m_process.Stop());
-    });
-    int started = Run("print ready\\n\nwaitq\nexit 0\n");
-    stopper.join();
+    int started = RunStoppedWhenReady("print ready\\n\nwaitq\nexit 0\n");
     ASSERT_EQ(1, started);
     EXPECT_EQ((std::vector<std::string>{"ready", "quit:71000000000000000000"}), m_owner.Lines());
     EXPECT_TRUE(m_owner.End().bStopped);
@@ -230,12 +235,7 @@ TEST_F(ProcessRunnerTest, StopTypesTheQuitKeyAndMarksTheEndStopped) {
 // The quit key then goes into a pipe without a reader: the write fails, and the program (this
 // test program, set up as every program using the engine is) goes on.
 TEST_F(ProcessRunnerTest, StopAfterTheChildClosedItsInputLeavesTheProgramRunning) {
-    std::thread stopper([this] {
-        m_owner.WaitUntilReady();
-        EXPECT_EQ(1, m_process.Stop());
-    });
-    int started = Run("closein\nprint ready\\n\nsleep 300\nexit 0\n");
-    stopper.join();
+    int started = RunStoppedWhenReady("closein\nprint ready\\n\nsleep 300\nexit 0\n");
     ASSERT_EQ(1, started);
     EXPECT_EQ((std::vector<std::string>{"ready"}), m_owner.Lines());
     EXPECT_TRUE(m_owner.End().bStopped);
