@@ -47,6 +47,10 @@ public:
     /// How an unexpected failure while reading is shown to the user (by default on stderr).
     void SetAlertHandler(std::function<void(const char* text)> handler);
 
+    /// How long a stopped child may take to end before it is terminated (kStopGrace unless set);
+    /// set between runs.
+    void SetStopGrace(std::chrono::milliseconds grace) { m_stopGrace = grace; }
+
 private:
     int ReadOutput(ProcessEvents* owner);
     void EndStoppedChildIfDue();
@@ -62,6 +66,7 @@ private:
     std::atomic<ProcessEvents*> m_owner{nullptr};
     std::atomic<int> m_bStopped{0};
     std::atomic<int64_t> m_stopAskedAt{0}; // steady-clock ticks of the last Stop while running
+    std::chrono::milliseconds m_stopGrace = kStopGrace;
 
     // Stop writes to the child's input while the reading thread may be closing it.
     std::mutex m_inputMutex;
