@@ -21,7 +21,8 @@ class ProcessEvents;
 /// engine has its own.
 class CEncoderProcess {
 public:
-    /// How long a child may take to end after the quit key before it is terminated.
+    /// How long a child may take to end after the quit key before it is terminated, unless the
+    /// runner is given another grace.
     static constexpr std::chrono::milliseconds kStopGrace{5000};
 
     explicit CEncoderProcess(EngineOutlets outlets);
@@ -47,8 +48,8 @@ public:
     /// How an unexpected failure while reading is shown to the user (by default on stderr).
     void SetAlertHandler(std::function<void(const char* text)> handler);
 
-    /// How long a stopped child may take to end before it is terminated (kStopGrace unless set);
-    /// set between runs.
+    /// Sets how long a stopped child may take to end before it is terminated; called between
+    /// runs.
     void SetStopGrace(std::chrono::milliseconds grace) { m_stopGrace = grace; }
 
 private:
