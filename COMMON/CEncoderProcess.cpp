@@ -139,7 +139,7 @@ void CEncoderProcess::EndStoppedChildIfDue() {
         return;
     }
     auto waited = std::chrono::steady_clock::duration(NowTicks() - askedAt);
-    if (waited >= kStopGrace && m_child.Running()) {
+    if (waited >= m_stopGrace && m_child.Running()) {
         m_child.Terminate(1000);
     }
 }

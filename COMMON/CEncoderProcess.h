@@ -21,7 +21,8 @@ class ProcessEvents;
 /// engine has its own.
 class CEncoderProcess {
 public:
-    /// How long a child may take to end after the quit key before it is terminated.
+    /// How long a child may take to end after the quit key before it is terminated, unless the
+    /// runner is given another grace.
     static constexpr std::chrono::milliseconds kStopGrace{5000};
 
     explicit CEncoderProcess(EngineOutlets outlets);
@@ -47,6 +48,10 @@ public:
     /// How an unexpected failure while reading is shown to the user (by default on stderr).
     void SetAlertHandler(std::function<void(const char* text)> handler);
 
+    /// Sets how long a stopped child may take to end before it is terminated; called between
+    /// runs.
+    void SetStopGrace(std::chrono::milliseconds grace) { m_stopGrace = grace; }
+
 private:
     int ReadOutput(ProcessEvents* owner);
     void EndStoppedChildIfDue();
@@ -62,6 +67,7 @@ private:
     std::atomic<ProcessEvents*> m_owner{nullptr};
     std::atomic<int> m_bStopped{0};
     std::atomic<int64_t> m_stopAskedAt{0}; // steady-clock ticks of the last Stop while running
+    std::chrono::milliseconds m_stopGrace = kStopGrace;
 
     // Stop writes to the child's input while the reading thread may be closing it.
     std::mutex m_inputMutex;

@@ -3,93 +3,33 @@
 // acm.exe: the converter's encoder. Converts the audio of one input to WMA, MP3, AAC or M4A
 // with progress lines on stdout, or prints the "-info" line of a media file.
 
+#include "AcmConversion.h"
 #include "AcmOptions.h"
-#include "AudioTranscoder.h"
 #include "AvSupport.h"
 #include "MediaInfo.h"
-#include "ProgressReporter.h"
 #include "QuitWatcher.h"
-#include "TargetFormat.h"
 
-#include <algorithm>
 #include <csignal>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <sys/prctl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
-
-constexpr int kFailureExitCode = 1;
-constexpr int kProgressPeriodMs = 250;
-// Retries with a higher bit rate stop here (the highest rate the window offers for WMA).
-constexpr int64_t kRetryBitRateCeiling = 192000;
 
 int RunInfo(const CAcmOptions& options) {
     CMediaInfo info;
     std::string error;
     if (!info.Probe(options.m_input, error)) {
         std::fprintf(stderr, "Error: %s\n", error.c_str());
-        return kFailureExitCode;
+        return kAcmFailureExitCode;
     }
     const std::string line = info.FormatLine();
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fflush(stdout);
     return 0;
-}
-
-int ExitCodeOf(CAudioTranscoder::Result result, const CAudioTranscoder& transcoder,
-               CQuitWatcher& watcher, CProgressReporter& progress) {
-    switch (result) {
-    case CAudioTranscoder::Result::Done:
-        return 0;
-    case CAudioTranscoder::Result::Stopped:
-        progress.PrintError("Conversion stopped.");
-        return watcher.StopExitCode();
-    case CAudioTranscoder::Result::Failed:
-        break;
-    }
-    progress.PrintError("Error: " + transcoder.Error());
-    return kFailureExitCode;
-}
-
-bool IsRegularFile(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-int RunConversion(const CAcmOptions& options) {
-    CProgressReporter progress(STDOUT_FILENO, STDERR_FILENO);
-    CQuitWatcher watcher;
-    progress.SetStopCheck([&watcher]() { return watcher.StopRequested(); });
-    std::string error;
-    if (!watcher.Start([&progress]() { progress.Tick(); }, kProgressPeriodMs, error)) {
-        std::fprintf(stderr, "Error: %s\n", error.c_str());
-        return kFailureExitCode;
-    }
-    CAcmOptions attempt = options;
-    for (;;) {
-        CAudioTranscoder transcoder(attempt, watcher, progress);
-        const CAudioTranscoder::Result result = transcoder.Run();
-        if (result == CAudioTranscoder::Result::Failed && transcoder.BitRateTooLow() &&
-            attempt.m_bitRate < kRetryBitRateCeiling && IsRegularFile(options.m_input)) {
-            // The encoder cannot take this audio at the asked rate: use the nearest rate that
-            // it can take, as for any other setting it cannot take.
-            const int64_t next = std::min(attempt.m_bitRate * 2, kRetryBitRateCeiling);
-            progress.PrintLine("Warning: " + options.m_codec + " cannot encode this audio at " +
-                               CTargetFormat::Kbit(attempt.m_bitRate) + "; using " +
-                               CTargetFormat::Kbit(next));
-            attempt.m_bitRate = next;
-            progress.Update(0, 0.0);
-            continue;
-        }
-        watcher.Stop();
-        return ExitCodeOf(result, transcoder, watcher, progress);
-    }
 }
 
 // An encoder whose engine is gone has nobody to report to and must not go on writing: it gets
@@ -110,7 +50,7 @@ bool FollowParent() {
 
 int main(int argc, char** argv) {
     if (!FollowParent()) {
-        return kFailureExitCode;
+        return kAcmFailureExitCode;
     }
     // Nothing of the libraries may be printed before the "-info" line; a conversion shows their
     // errors only.
@@ -128,5 +68,5 @@ int main(int argc, char** argv) {
         return RunInfo(options);
     }
     av::SetLibraryLog(false);
-    return RunConversion(options);
+    return RunAcmConversion(options, STDOUT_FILENO, STDERR_FILENO);
 }

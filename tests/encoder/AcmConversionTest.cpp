@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Copyright 2026 Qel Audio Converter developers
-// Runs the real acm.exe on generated fixtures and checks the files it writes with libavformat.
+// Runs the real acm.exe (or, for the matrix of every offered setting, its conversion inside this
+// program) on generated fixtures and checks the files it writes with libavformat.
 
+#include "AcmConversion.h"
+#include "AcmOptions.h"
+#include "AvSupport.h"
 #include "MediaReport.h"
 #include "PipedChild.h"
 #include "TestWorkspace.h"
@@ -13,8 +17,10 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -89,69 +95,115 @@ void PrintTo(const Target& target, std::ostream* out) {
 
 class AcmTargetTest : public ::testing::TestWithParam<Target> {};
 
+/// Runs the encoder on a command line (the executable's path first); its exit code, with what it
+/// wrote on its standard output and error in `log`.
+using EncoderRun = std::function<int(const std::vector<std::string>& argv, std::string& log)>;
+
+// The executable's conversion run inside this program, on the same command line, parsed the same
+// way, its output and error lines joined in one file as the engine joins them in one pipe.
+int RunInProcess(const std::vector<std::string>& argv, std::string& log) {
+    CAcmOptions options;
+    if (!options.Parse(std::vector<std::string>(argv.begin() + 1, argv.end()), log)) {
+        return CAcmOptions::kUsageExitCode;
+    }
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> lines(std::tmpfile(), &std::fclose);
+    if (!lines) {
+        log = "no file for the output lines";
+        return -1;
+    }
+    const int code = RunAcmConversion(options, fileno(lines.get()), fileno(lines.get()));
+    std::rewind(lines.get());
+    log.clear();
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, lines.get())) > 0;) {
+        log.append(buffer, n);
+    }
+    return code;
+}
+
+struct Combination {
+    int rate;
+    int kbit;
+    int channels;
+};
+
+/// Every sample rate x bit rate x channel count the window offers for a target.
+std::vector<Combination> OfferedCombinations(const Target& target) {
+    std::vector<Combination> all;
+    for (int rate : kSampleRates) {
+        for (int kbit : target.bitRates) {
+            for (int channels : {1, 2}) {
+                all.push_back({rate, kbit, channels});
+            }
+        }
+    }
+    return all;
+}
+
+/// Converts `seconds` of the stereo 44.1 kHz tone at one combination and reads the file back:
+/// empty when the file is valid at the nearest setting the encoder takes, with at most one
+/// warning line when that differs from the asked one; otherwise what is wrong. `warned`, when
+/// given, tells whether a warning line came.
+std::string CheckCombination(const Target& target, const Combination& job, const EncoderRun& run,
+                             const CTestWorkspace& work, const std::string& tone, double seconds,
+                             bool* warned = nullptr) {
+    const std::string name = std::to_string(job.rate) + "_" + std::to_string(job.kbit) + "_" +
+                             std::to_string(job.channels);
+    const std::string output = work.Path(name + target.extension);
+    std::string log;
+    const int code =
+        run(EngineCommand(tone, target.codec, output, job.kbit, job.channels, job.rate), log);
+    CMediaReport report;
+    std::string error;
+    std::string problem;
+    const bool changed = log.find("Warning:") != std::string::npos;
+    if (code != 0 || !report.Read(output, error)) {
+        problem = "exit " + std::to_string(code) + " " + error + "\n" + log;
+    } else {
+        const long long expected = std::llround(seconds * report.m_sampleRate);
+        const bool rateOk = report.m_sampleRate == job.rate || (changed && report.m_sampleRate > 0);
+        if (report.m_container != target.container || report.m_codec != target.decoded || !rateOk ||
+            report.m_channels != job.channels ||
+            std::llabs(report.m_decodedSamples - expected) > target.toleranceSamples ||
+            report.m_peak < 0.01 || CountOf(log, "Warning:") > 1) {
+            problem =
+                report.m_container + " " + report.m_codec + " " +
+                std::to_string(report.m_sampleRate) + " Hz " + std::to_string(report.m_channels) +
+                " ch " + std::to_string(report.m_decodedSamples) + " samples (want " +
+                std::to_string(expected) + ") peak " + std::to_string(report.m_peak) + "\n" + log;
+        }
+    }
+    if (warned != nullptr) {
+        *warned = changed;
+    }
+    std::remove(output.c_str());
+    return problem.empty() ? problem : name + ": " + problem;
+}
+
 // Every sample rate x bit rate x channel count the window offers gives a valid file at the
-// nearest setting the encoder takes, with one warning line when that differs.
+// nearest setting the encoder takes, with one warning line when that differs. The encoder's own
+// conversion runs in this program: the matrix checks the conversion, not the process around it.
 TEST_P(AcmTargetTest, EveryOfferedCombinationMakesAValidFile) {
     const Target& target = GetParam();
     CTestWorkspace work;
     const double seconds = 0.2;
     ASSERT_TRUE(work.MakeTone("tone.wav", seconds, 44100, 2));
+    // As the executable sets it up for a conversion.
+    av::SetLibraryLog(false);
 
-    struct Job {
-        int rate;
-        int kbit;
-        int channels;
-    };
-    std::vector<Job> jobs;
-    for (int rate : kSampleRates) {
-        for (int kbit : target.bitRates) {
-            for (int channels : {1, 2}) {
-                jobs.push_back({rate, kbit, channels});
-            }
-        }
-    }
+    const std::vector<Combination> jobs = OfferedCombinations(target);
     std::atomic<size_t> next{0};
     std::atomic<size_t> completed{0};
     std::mutex mutex;
     std::vector<std::string> failures;
     auto worker = [&]() {
         for (size_t i = next++; i < jobs.size(); i = next++) {
-            const Job& job = jobs[i];
-            const std::string name = std::to_string(job.rate) + "_" + std::to_string(job.kbit) +
-                                     "_" + std::to_string(job.channels);
-            const std::string output = work.Path(name + target.extension);
-            std::string log;
-            const int code =
-                CPipedChild::Run(EngineCommand(work.Path("tone.wav"), target.codec, output,
-                                               job.kbit, job.channels, job.rate),
-                                 log);
-            CMediaReport report;
-            std::string error;
-            std::string problem;
-            const bool changed = log.find("Warning:") != std::string::npos;
-            if (code != 0 || !report.Read(output, error)) {
-                problem = "exit " + std::to_string(code) + " " + error + "\n" + log;
-            } else {
-                const long long expected = std::llround(seconds * report.m_sampleRate);
-                const bool rateOk =
-                    report.m_sampleRate == job.rate || (changed && report.m_sampleRate > 0);
-                if (report.m_container != target.container || report.m_codec != target.decoded ||
-                    !rateOk || report.m_channels != job.channels ||
-                    std::llabs(report.m_decodedSamples - expected) > target.toleranceSamples ||
-                    report.m_peak < 0.01 || CountOf(log, "Warning:") > 1) {
-                    problem = report.m_container + " " + report.m_codec + " " +
-                              std::to_string(report.m_sampleRate) + " Hz " +
-                              std::to_string(report.m_channels) + " ch " +
-                              std::to_string(report.m_decodedSamples) + " samples (want " +
-                              std::to_string(expected) + ") peak " + std::to_string(report.m_peak) +
-                              "\n" + log;
-                }
-            }
-            std::remove(output.c_str());
+            const std::string problem = CheckCombination(target, jobs[i], RunInProcess, work,
+                                                         work.Path("tone.wav"), seconds);
             ++completed;
             if (!problem.empty()) {
                 std::lock_guard<std::mutex> lock(mutex);
-                failures.push_back(name + ": " + problem);
+                failures.push_back(problem);
             }
         }
     };
@@ -166,6 +218,27 @@ TEST_P(AcmTargetTest, EveryOfferedCombinationMakesAValidFile) {
         ADD_FAILURE() << failure;
     }
     EXPECT_EQ(jobs.size(), completed.load());
+}
+
+// The executable itself, as the engine starts it, meets the same checks, on two combinations:
+// the first of the matrix and the highest bit rate at the lowest sample rate. For every target
+// the encoder takes one of them as asked and changes the other, with its warning line.
+TEST_P(AcmTargetTest, TheExecutableMakesAValidFileAsTheMatrixDoes) {
+    const Target& target = GetParam();
+    CTestWorkspace work;
+    const double seconds = 0.2;
+    ASSERT_TRUE(work.MakeTone("tone.wav", seconds, 44100, 2));
+    const EncoderRun executable = [](const std::vector<std::string>& argv, std::string& log) {
+        return CPipedChild::Run(argv, log);
+    };
+    const std::vector<Combination> jobs = OfferedCombinations(target);
+    const Combination pair[] = {jobs.front(), jobs[target.bitRates.size() * 2 - 1]};
+    bool warned[2] = {false, false};
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ("", CheckCombination(target, pair[i], executable, work, work.Path("tone.wav"),
+                                       seconds, &warned[i]));
+    }
+    EXPECT_NE(warned[0], warned[1]);
 }
 
 // Longer noise, where the encoders' rate control has room to work: the file's bit rate is

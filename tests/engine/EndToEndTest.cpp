@@ -41,6 +41,14 @@ struct Engine {
     int created = 0;
 };
 
+/// Half an hour of sound, for a conversion that is still running when it is stopped. The request
+/// asks for 44.1 kHz stereo, so the encoder has the same work to do as with a source of that
+/// kind, from a file about a tenth of its size.
+bool MakeLongSource(const std::string& path) {
+    return MakeMedia(path,
+                     {"-f", "lavfi", "-i", "sine=sample_rate=8000:duration=1800", "-ac", "1"});
+}
+
 class EndToEndTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -125,7 +133,7 @@ TEST_F(EndToEndTest, VideoIsReadThroughTheScriptAndClipped) {
 
 TEST_F(EndToEndTest, StopLeavesNoOutputAndTheNextRowConverts) {
     std::string source = m_dir.File("long.wav");
-    ASSERT_TRUE(MakeMedia(source, {"-f", "lavfi", "-i", "sine=duration=1800", "-ac", "2"}));
+    ASSERT_TRUE(MakeLongSource(source));
     ConvertRequest request = Added(source, TARGET_MP3);
     std::thread stopper = StopAfterFirstProgress(m_progress, m_control);
     EXPECT_EQ(1, m_control.bDoConvert(&request));
@@ -178,7 +186,7 @@ TEST_F(EndToEndTest, RefusedReconversionIsAFailureAndKeepsTheEarlierFile) {
 TEST_F(EndToEndTest, TwoEnginesConvertAtOnceEachWithItsOwnProgressStopAndResult) {
     std::string longSource = m_dir.File("long.wav");
     std::string shortSource = m_dir.File("short.wav");
-    ASSERT_TRUE(MakeMedia(longSource, {"-f", "lavfi", "-i", "sine=duration=1800", "-ac", "2"}));
+    ASSERT_TRUE(MakeLongSource(longSource));
     ASSERT_TRUE(MakeMedia(shortSource, {"-f", "lavfi", "-i", "sine=frequency=300:duration=30"}));
     // Both engines write the program's one trace file, as the program's engines do.
     OpenTraceAt(m_dir.File("qel.dbg"));

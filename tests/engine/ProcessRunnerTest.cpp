@@ -256,26 +256,49 @@ TEST_F(ProcessRunnerTest, StopReachesOnlyARunThatHasAnOwner) {
 }
 
 TEST_F(ProcessRunnerTest, ChildIgnoringTheQuitKeyIsEndedAfterTheGrace) {
-    // A quiet child and one that keeps printing: both must be ended once the grace is over.
-    for (const char* behaviour : {"hang", "chatter"}) {
+    using std::chrono::milliseconds;
+    const struct {
+        const char* script; // after "print ready"
+        milliseconds grace; // zero: the runner's own
+        bool ended;         // terminated by the runner rather than exiting by itself
+    } cases[] = {
+        // A quiet child and one that keeps printing: both are ended once the grace is over.
+        {"hang\n", milliseconds(300), true},
+        {"chatter\n", milliseconds(300), true},
+        // A child that takes a little while to obey is left to end by itself.
+        {"waitq\nsleep 100\nexit 3\n", milliseconds(3000), false},
+        // The grace a runner has unless told otherwise.
+        {"hang\n", milliseconds(0), true},
+    };
+    for (const auto& c : cases) {
+        CEncoderProcess process(m_outlets.Outlets());
+        if (c.grace.count() > 0) {
+            process.SetStopGrace(c.grace);
+        }
+        const milliseconds grace = c.grace.count() > 0 ? c.grace : CEncoderProcess::kStopGrace;
         RecordingOwner owner;
         std::chrono::steady_clock::time_point stoppedAt;
         std::thread stopper([&] {
             owner.WaitUntilReady();
             stoppedAt = std::chrono::steady_clock::now();
-            m_process.Stop();
+            process.Stop();
         });
-        m_process.Init(CommandFor(std::string("print ready\\n\n") + behaviour + "\n"), &owner);
-        int started = m_process.bStart();
+        process.Init(CommandFor(std::string("print ready\\n\n") + c.script), &owner);
+        int started = process.bStart();
         stopper.join();
         auto took = std::chrono::steady_clock::now() - stoppedAt;
-        EXPECT_EQ(1, started) << behaviour;
-        EXPECT_GE(took, CEncoderProcess::kStopGrace) << behaviour;
-        // The grace, the second of SIGTERM's own grace, and room for a loaded machine.
-        EXPECT_LT(took, CEncoderProcess::kStopGrace + std::chrono::seconds(4)) << behaviour;
+        EXPECT_EQ(1, started) << c.script;
         ProcessResult end = owner.End();
-        EXPECT_TRUE(end.bStopped) << behaviour;
-        EXPECT_TRUE(WIFSIGNALED(end.nWaitStatus)) << behaviour;
+        EXPECT_TRUE(end.bStopped) << c.script;
+        if (c.ended) {
+            EXPECT_GE(took, grace) << c.script;
+            // The grace, the second of SIGTERM's own grace, and room for a loaded machine.
+            EXPECT_LT(took, grace + std::chrono::seconds(4)) << c.script;
+            EXPECT_TRUE(WIFSIGNALED(end.nWaitStatus)) << c.script;
+        } else {
+            ASSERT_TRUE(WIFEXITED(end.nWaitStatus)) << c.script;
+            EXPECT_EQ(3, WEXITSTATUS(end.nWaitStatus)) << c.script;
+        }
     }
 }
 

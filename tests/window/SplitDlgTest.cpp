@@ -194,20 +194,46 @@ TEST_F(SplitDialogTest, MovingTheSliderWhileMarking) {
 }
 
 TEST_F(SplitDialogTest, OkAndCancelWhilePollingEndTheDialogCleanly) {
-    for (int round = 0; round < 12; ++round) {
-        CSplitDlg* dialog = Open(20, VideoFile());
+    // Ending the poller is the same handshake with the UI thread whether or not anything plays,
+    // so most cases need no file at all; a short, small video shows the dialog closing a player
+    // that is playing, while each of the poller's loops runs.
+    static const std::string video = [] {
+        const std::string file = SharedMediaFolder() + "clip-short.mp4";
+        MakeMedia(file,
+                  {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=10:duration=3", "-f", "lavfi",
+                   "-i", "sine=duration=3", "-c:v", "mpeg4", "-c:a", "aac", "-shortest"});
+        return file;
+    }();
+    ASSERT_TRUE(FileExists(video));
+    const struct {
+        bool playing; // a video plays; otherwise there is no file
+        bool marking; // the end follows rather than the start
+        int delayMs;  // at various points of a poll
+        bool ok;      // OK rather than Cancel
+    } cases[] = {
+        {true, false, 0, true},   {true, true, 50, false},   {false, false, 0, true},
+        {false, true, 50, false}, {false, false, 100, true}, {false, false, 150, false},
+        {false, true, 0, true},   {false, false, 50, false}, {false, true, 150, false},
+        {false, true, 100, true},
+    };
+    for (const auto& c : cases) {
+        const std::string name = std::string(c.playing ? "video" : "no file") +
+                                 (c.marking ? ", end follows" : ", start follows") + ", after " +
+                                 std::to_string(c.delayMs) + " ms, " + (c.ok ? "OK" : "Cancel");
+        CSplitDlg* dialog = Open(20, c.playing ? video : "");
         Click(*dialog, &CSplitDlg::OnPlay);
-        if (round % 3 == 1) {
-            Click(*dialog, &CSplitDlg::OnMark); // the end follows
+        if (c.marking) {
+            Click(*dialog, &CSplitDlg::OnMark);
         }
-        ASSERT_TRUE(WaitFor([&] { return dialog->PollerRunning(); }, 2000));
-        WaitFor([] { return false; }, 50 * (round % 4)); // at various points of a poll
+        ASSERT_TRUE(WaitFor([&] { return dialog->PollerRunning(); }, 2000)) << name;
+        WaitFor([] { return false; }, c.delayMs);
         wxStopWatch watch;
-        Click(*dialog, round % 2 == 0 ? &CSplitDlg::OnOK : &CSplitDlg::OnCancel);
-        EXPECT_LT(watch.Time(), 5000) << "round " << round;
-        EXPECT_FALSE(dialog->PollerRunning()) << "round " << round;
+        Click(*dialog, c.ok ? &CSplitDlg::OnOK : &CSplitDlg::OnCancel);
+        EXPECT_LT(watch.Time(), 5000) << name;
+        EXPECT_FALSE(dialog->PollerRunning()) << name;
+        EXPECT_EQ(c.ok ? wxID_OK : wxID_CANCEL, dialog->GetReturnCode()) << name;
         dialog->Destroy();
-        ASSERT_TRUE(WaitFor([] { return wxTopLevelWindows.empty(); }));
+        ASSERT_TRUE(WaitFor([] { return wxTopLevelWindows.empty(); })) << name;
     }
 }
 
