@@ -102,8 +102,8 @@ bool FolderImageCopier::IsFolderImageName(const std::string& name) {
     }
     const std::string stem = lower.substr(0, dot);
     const std::string extension = lower.substr(dot);
-    static const char* const kStems[] = {"cover", "folder", "front", "album", "albumart",
-                                         "albumartsmall"};
+    static const char* const kStems[] = {"cover", "folder",   "front",
+                                         "album", "albumart", "albumartsmall"};
     return (extension == ".jpg" || extension == ".jpeg" || extension == ".png") &&
            std::find_if(std::begin(kStems), std::end(kStems),
                         [&stem](const char* known) { return stem == known; }) != std::end(kStems);
@@ -180,9 +180,9 @@ void FolderImageCopier::CopyOne(const std::string& from, const std::string& to) 
     static std::atomic<unsigned> counter{0};
     const fs::path target(to);
     const std::string temporary =
-        (target.parent_path() / ("." + target.filename().string() + ".qel-" +
-                                 std::to_string(getpid()) + "-" + std::to_string(++counter) +
-                                 ".part"))
+        (target.parent_path() /
+         ("." + target.filename().string() + ".qel-" + std::to_string(getpid()) + "-" +
+          std::to_string(++counter) + ".part"))
             .string();
     Descriptor output(
         open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));

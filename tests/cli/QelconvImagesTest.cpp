@@ -53,10 +53,10 @@ std::map<std::string, std::string> PicturesIn(const TempDir& dir) {
 
 struct ImageCase {
     const char* name;
-    std::map<std::string, std::string> before;   // files below "work/out" before the run
-    std::vector<std::string> options;            // besides --copy-images, --output out, in
-    std::map<std::string, std::string> after;    // the files below "work/out" other than tracks
-    std::map<std::string, size_t> lines;         // lines of the output and how often each comes
+    std::map<std::string, std::string> before; // files below "work/out" before the run
+    std::vector<std::string> options;          // besides --copy-images, --output out, in
+    std::map<std::string, std::string> after;  // the files below "work/out" other than tracks
+    std::map<std::string, size_t> lines;       // lines of the output and how often each comes
 };
 
 void PrintTo(const ImageCase& test, std::ostream* out) {
@@ -125,8 +125,7 @@ TEST(QelconvImages, WithoutTheOptionNoPictureIsCopied) {
     TempDir dir;
     MakeLibrary(dir);
     std::string output;
-    ASSERT_EQ(QelconvChild::Run(dir.File("work"), {"--output", "out", "in"}, &output), 0)
-        << output;
+    ASSERT_EQ(QelconvChild::Run(dir.File("work"), {"--output", "out", "in"}, &output), 0) << output;
     EXPECT_TRUE(FileExists(dir.File("work/out/a/1.mp3"))) << output;
     EXPECT_TRUE(PicturesIn(dir).empty()) << output;
 }
@@ -135,15 +134,13 @@ TEST(QelconvImages, ASecondRunKeepsThePicturesAndCopiesNothing) {
     TempDir dir;
     MakeLibrary(dir);
     std::string output;
-    ASSERT_EQ(QelconvChild::Run(dir.File("work"), {"--copy-images", "--output", "out", "in"},
-                                &output),
-              0)
+    ASSERT_EQ(
+        QelconvChild::Run(dir.File("work"), {"--copy-images", "--output", "out", "in"}, &output), 0)
         << output;
     // The user replaces one copy; the source's picture is no reason to take it back.
     WriteFile(dir.File("work/out/a/cover.jpg"), "edited");
-    ASSERT_EQ(QelconvChild::Run(dir.File("work"), {"--copy-images", "--output", "out", "in"},
-                                &output),
-              0)
+    ASSERT_EQ(
+        QelconvChild::Run(dir.File("work"), {"--copy-images", "--output", "out", "in"}, &output), 0)
         << output;
     EXPECT_EQ(Count(output, "copied "), 0u) << output;
     EXPECT_EQ(Count(output, "skipped in/"), 2u + 4u) << output; // two pictures, four tracks
@@ -175,11 +172,11 @@ TEST(QelconvImages, AFileNamedAloneBringsThePictureBesideIt) {
     WriteFile(dir.File("work/in/album/Folder.PNG"), "picture");
     WriteFile(dir.File("work/in/album/back.jpg"), "not a folder picture");
     std::string output;
-    ASSERT_EQ(QelconvChild::Run(dir.File("work"),
-                                {"--copy-images", "--output", "out", "in/album/1.wav",
-                                 "in/album/2.wav"},
-                                &output),
-              0)
+    ASSERT_EQ(
+        QelconvChild::Run(dir.File("work"),
+                          {"--copy-images", "--output", "out", "in/album/1.wav", "in/album/2.wav"},
+                          &output),
+        0)
         << output;
     const std::map<std::string, std::string> expected = {{"Folder.PNG", "picture"}};
     EXPECT_EQ(PicturesIn(dir), expected) << output;
