@@ -153,6 +153,7 @@ for spec in "small $small_count 1" "long $long_count 30"; do
             s=$(tr ' ' '\n' <<<"${times[soundconverter]}" | grep . | best)
             rows+=("$(printf '%-10s %-4s %4s %9.2f %9.2f %9.2f %8s %8s' "${count}x${seconds}s" \
                 "$target" "$jobs" "$q" "$f" "$s" "$(ratio "$q" "$f")" "$(ratio "$q" "$s")")")
+            echo "  ${rows[-1]}" >&2
             unset times
         done
     done
