@@ -44,6 +44,9 @@ qelconv="$PWD/$build/bin/qelconv"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# A stopped run cleans up too: bash leaves the EXIT trap out when a signal ends it.
+trap 'exit 130' INT
+trap 'exit 143' TERM
 # SoundConverter keeps its settings in memory in batch mode; the rest of GLib must not reach
 # for the user's session either.
 export GSETTINGS_BACKEND=memory
