@@ -129,6 +129,10 @@ int ParseCommandLine(int argc, char** argv, CliOptions& options) {
                    "standard input); a relative name keeps its folders under --output");
     app.add_flag("-0,--null", options.nullSeparated,
                  "The names of --files-from end in NUL bytes (as find -print0 writes them)");
+    app.add_flag("--copy-images", options.copyImages,
+                 "Copy the folder pictures beside the sources (cover, folder, front, album, "
+                 "albumart, albumartsmall .jpg/.jpeg/.png) into each output folder that gets a "
+                 "file, once; a picture already there is kept");
     app.add_flag("-n,--dry-run", options.dryRun,
                  "Print each file, its output name and what would happen; convert nothing");
     CLI::Option* quiet = app.add_flag("-q,--quiet", options.quiet, "Print failures only");

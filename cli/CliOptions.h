@@ -24,6 +24,7 @@ struct CliOptions {
     bool dryRun = false;             // tell what would happen, convert nothing
     bool quiet = false;              // print failures only
     bool verbose = false;            // print the encoder's lines as they come
+    bool copyImages = false;         // copy the folder pictures beside the sources
 
     /// The volume as the engine takes it: 256 leaves the level unchanged.
     int Volume() const { return volumePercent * 256 / 100; }

@@ -3,6 +3,7 @@
 #include "ConversionJob.h"
 
 #include "EncoderSetup.h"
+#include "FolderImageCopier.h"
 #include "OutputClaim.h"
 #include "OutputRegistry.h"
 #include "SignalWatcher.h"
@@ -147,6 +148,9 @@ void ConversionJob::ConvertOne(const std::string& source, const std::string& sub
     const std::string upToDate = AlreadyConverted(source, outputDir);
     if (!upToDate.empty()) {
         printer.Skipped(m_index, source, upToDate);
+        if (m_shared.images) {
+            m_shared.images->SourceDone(source, outputDir);
+        }
         return;
     }
 
@@ -193,10 +197,16 @@ void ConversionJob::ConvertOne(const std::string& source, const std::string& sub
     }
     if (result == 1 && !m_skipReason.empty()) {
         printer.Skipped(m_index, source, m_skipReason);
+        if (m_shared.images) {
+            m_shared.images->SourceDone(source, outputDir);
+        }
         return;
     }
     if (result == 1 && slot.bDone == 1) {
         printer.Converted(m_index, source, output);
+        if (m_shared.images) {
+            m_shared.images->SourceDone(source, outputDir);
+        }
         return;
     }
     // A Ctrl+C may end the encoder before the stop does: a failure then is the stop.

@@ -14,6 +14,7 @@
 #include <thread>
 
 class EventLogOutlet;
+class FolderImageCopier;
 class OutputRegistry;
 class SignalWatcher;
 class SourceQueue;
@@ -31,6 +32,7 @@ struct JobShared {
     std::string tracePath; // named by failure lines
     std::atomic<bool>& stopping;
     SignalWatcher& signals;
+    FolderImageCopier* images = nullptr; // with --copy-images: told of each output in place
 };
 
 /// One conversion lane: a thread with its own engine, batch driver and input script, taking

@@ -7,6 +7,7 @@
 #include "CliOptions.h"
 #include "ConversionJob.h"
 #include "DryRun.h"
+#include "FolderImageCopier.h"
 #include "OutputRegistry.h"
 #include "RunTrace.h"
 #include "SignalWatcher.h"
@@ -76,6 +77,17 @@ int main(int argc, char** argv) {
         SourceQueue queue(options.inputs, options.outputDir, reports);
         queue.AddListed(std::move(listed));
         DryRun dryRun(options);
+        FolderImageCopier images(
+            {[](const std::string& from, const std::string& to) {
+                 std::printf("%s\n", TerminalText("would copy " + from + " -> " + to).c_str());
+             },
+             [](const std::string& from, const std::string& to) {
+                 std::printf("%s\n", TerminalText("would skip " + from + " -> " + to +
+                                                  ": it already exists")
+                                         .c_str());
+             },
+             [&printer](const std::string& text) { printer.Problem(text); }},
+            true);
         while (std::optional<SourceItem> item = queue.Next()) {
             // A file the conversion would fail on: said on standard error, as the run would.
             struct stat info {};
@@ -89,6 +101,11 @@ int main(int argc, char** argv) {
                 continue;
             }
             std::printf("%s\n", TerminalText(dryRun.Describe(item->path, item->subfolder)).c_str());
+            if (options.copyImages) {
+                images.SourceDone(item->path, item->subfolder.empty()
+                                                  ? options.outputDir
+                                                  : options.outputDir + "/" + item->subfolder);
+            }
             std::fflush(stdout);
         }
         std::fflush(stdout);
@@ -146,6 +163,16 @@ int main(int argc, char** argv) {
     SignalWatcher watcher;
     JobShared shared{options,        queue,           registry,     printer,  trace,
                      eventLogOutlet, paths.appFolder, trace.Path(), stopping, watcher};
+    FolderImageCopier images({[&printer](const std::string& from, const std::string& to) {
+                                  printer.Result("copied " + from + " -> " + to);
+                              },
+                              [&printer](const std::string& from, const std::string& to) {
+                                  printer.Result("skipped " + from + ": " + to + " already exists");
+                              },
+                              [&printer](const std::string& text) { printer.Problem(text); }});
+    if (options.copyImages) {
+        shared.images = &images;
+    }
 
     const std::string scriptFolder =
         std::filesystem::path(paths.scriptFile).parent_path().string() + "/";

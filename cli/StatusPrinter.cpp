@@ -151,6 +151,13 @@ void StatusPrinter::Skipped(int job, const std::string& source, const std::strin
     }
 }
 
+void StatusPrinter::Result(const std::string& text) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_quiet) {
+        Line(m_out, text);
+    }
+}
+
 void StatusPrinter::Finish(bool interrupted) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_running.clear();

@@ -34,6 +34,9 @@ public:
     void Failed(int job, const std::string& source, const std::string& reason,
                 const std::string& tracePath);
     void Skipped(int job, const std::string& source, const std::string& reason);
+    /// A result line that is no file's outcome (a folder picture copied or kept): on the
+    /// results' stream unless quiet, counted nowhere.
+    void Result(const std::string& text);
     /// Ends the status line; on a terminal prints the summary.
     void Finish(bool interrupted);
 

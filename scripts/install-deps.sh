@@ -3,7 +3,16 @@
 # Copyright 2026 Qel Audio Converter developers
 # Installs every Debian package needed to build, run and test Qel Audio Converter.
 # Idempotent: when everything is present it only checks and returns.
+#   scripts/install-deps.sh [--bench]
+# --bench adds what only the comparison with other converters needs (bench/qelconv-vs-peers.sh).
 set -euo pipefail
+
+bench=0
+case "${1:-}" in
+    "") ;;
+    --bench) bench=1 ;;
+    *) echo "usage: $0 [--bench]" >&2; exit 2 ;;
+esac
 
 PACKAGES=(
     # build
@@ -37,6 +46,14 @@ PACKAGES=(
     # the single-window tests look for the program's windows on the display
     x11-utils
 )
+
+# The comparison's other converters: ffmpeg runs under GNU parallel (both above); SoundConverter
+# converts in GStreamer pipelines, with LAME (good) for MP3 and the libav AAC encoder for M4A.
+BENCH_PACKAGES=(soundconverter gstreamer1.0-plugins-good gstreamer1.0-plugins-ugly
+    gstreamer1.0-libav dconf-gsettings-backend)
+if [ "$bench" -eq 1 ]; then
+    PACKAGES+=("${BENCH_PACKAGES[@]}")
+fi
 
 # The language tests run the window under German; the locale must exist on the machine.
 german_locale_missing() {
