@@ -165,8 +165,8 @@ void CRequestReader::Feed(const char* data, size_t size) {
             } else if (m_header.size() >= kMaxHeaderBytes) {
                 Request request;
                 request.id = "-";
-                request.error = "a request line longer than " +
-                                std::to_string(kMaxHeaderBytes) + " bytes";
+                request.error =
+                    "a request line longer than " + std::to_string(kMaxHeaderBytes) + " bytes";
                 Push(std::move(request));
                 m_state = c == '\n' ? State::Between : State::SkipLine;
             } else {

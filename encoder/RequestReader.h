@@ -90,7 +90,7 @@ private:
     std::condition_variable m_ready;
     std::deque<Request> m_queue;
     bool m_ended = false;
-    bool m_running = false;       // a request was taken and is not yet answered
-    bool m_pendingQuit = false;   // the quit key for the running request before Attach
+    bool m_running = false;     // a request was taken and is not yet answered
+    bool m_pendingQuit = false; // the quit key for the running request before Attach
     CQuitWatcher* m_watcher = nullptr;
 };

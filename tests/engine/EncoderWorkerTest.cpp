@@ -83,8 +83,8 @@ std::string MessagesOf(const std::string& trace, const std::string& from, const 
 /// The decoded audio of a file as 16-bit samples, empty when it cannot be decoded.
 std::string DecodedAudio(const std::string& path) {
     const std::string raw = path + ".raw";
-    if (RunProgram({"/usr/bin/ffmpeg", "-v", "error", "-nostdin", "-y", "-i", path, "-f", "s16le", raw}) !=
-        0) {
+    if (RunProgram({"/usr/bin/ffmpeg", "-v", "error", "-nostdin", "-y", "-i", path, "-f", "s16le",
+                    raw}) != 0) {
         return {};
     }
     std::string samples = ReadFile(raw);
@@ -229,9 +229,9 @@ TEST_F(EncoderWorkerTest, AWorkerThatDiesMidFileFailsThatFileAloneAndIsStartedAg
         killer.join();
         ASSERT_NE(-1, killed.load());
         EXPECT_EQ(RunOutcome::Failed, engine.control.LastRunOutcome());
-        EXPECT_NE(std::string::npos,
-                  engine.outlets.Trace().find("Conversion failed: the encoder was ended by signal " +
-                                              std::to_string(signalNumber) + "\n"))
+        EXPECT_NE(std::string::npos, engine.outlets.Trace().find(
+                                         "Conversion failed: the encoder was ended by signal " +
+                                         std::to_string(signalNumber) + "\n"))
             << engine.outlets.Trace();
         EXPECT_FALSE(FileExists(request.szOutputFile));
 
