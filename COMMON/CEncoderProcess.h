@@ -85,7 +85,7 @@ private:
     std::atomic<int> m_bStopped{0};
     std::atomic<int64_t> m_stopAskedAt{0}; // steady-clock ticks of the last Stop while running
 
-    bool m_serving = false;
+    std::atomic<bool> m_serving{false};
     std::string m_workerExecutable; // what the serving encoder was started from
     std::string m_workerTag;        // names the serving encoder's requests
     uint64_t m_requestCount = 0;
