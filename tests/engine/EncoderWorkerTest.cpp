@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <filesystem>
@@ -208,6 +209,10 @@ TEST_F(EncoderWorkerTest, AWorkerThatDiesMidFileFailsThatFileAloneAndIsStartedAg
     ASSERT_TRUE(MakeMedia(source, {"-f", "lavfi", "-i", "sine=duration=900", "-ar", "8000"}));
     const std::string tone = m_dir.File("tone.wav");
     ASSERT_TRUE(MakeMedia(tone, {"-f", "lavfi", "-i", "sine=duration=1"}));
+    // A sanitized encoder would report the crash itself and end by SIGABRT instead.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    ScopedEnv crashAsItIs("ASAN_OPTIONS",
+                          sanitizer ? std::string(sanitizer) + ":handle_segv=0" : "handle_segv=0");
     Engine engine(true);
     for (int signalNumber : {SIGKILL, SIGSEGV}) {
         SCOPED_TRACE(signalNumber);
