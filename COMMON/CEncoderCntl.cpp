@@ -58,6 +58,10 @@ void CEncoderCntl::SetInProcessProbeOnly(bool only) {
     }
 }
 
+void CEncoderCntl::SetEncoderWorker(bool on) {
+    m_process.SetServing(on);
+}
+
 int CEncoderCntl::bDoConvert(ConvertRequest* request) {
     m_outcome = RunOutcome::None;
     if (!request) {

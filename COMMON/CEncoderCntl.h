@@ -29,6 +29,10 @@ public:
     /// Probes added files with the in-process stage alone, never starting the encoder for it
     /// (for callers that pay a process start per file); kept across bCreate.
     void SetInProcessProbeOnly(bool only);
+    /// Keeps one encoder for the engine's lifetime and sends it every conversion, instead of
+    /// starting the encoder for each one (off by default). A conversion that ends the encoder
+    /// fails alone; the next one starts another encoder.
+    void SetEncoderWorker(bool on);
     /// Converts one request. 1 when the encoder converted it, or when Stop ended the run (then
     /// LastRunOutcome says Stopped); 0 when it was refused, could not run or failed.
     int bDoConvert(ConvertRequest* request);

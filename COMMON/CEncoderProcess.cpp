@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <random>
 #include <unistd.h>
 
 namespace {
@@ -34,8 +35,18 @@ CEncoderProcess::CEncoderProcess(EngineOutlets outlets) : m_outlets(outlets) {
 }
 
 CEncoderProcess::~CEncoderProcess() {
+    if (m_serving) {
+        EndWorker();
+    }
     CloseInput();
     CloseDescriptor(m_outputFd);
+}
+
+void CEncoderProcess::SetServing(bool serving) {
+    if (m_serving && !serving) {
+        EndWorker();
+    }
+    m_serving = serving;
 }
 
 void CEncoderProcess::Init(const std::string& commandLine, ProcessEvents* owner) {
@@ -55,6 +66,9 @@ void CEncoderProcess::SetAlertHandler(std::function<void(const char*)> handler) 
 
 int CEncoderProcess::bStart() {
     ProcessEvents* owner = m_owner;
+    if (m_serving) {
+        return StartServed(owner);
+    }
     ProcessResult result;
     int output[2];
     int input[2];
@@ -153,15 +167,20 @@ void CEncoderProcess::WaitForChild() {
 void CEncoderProcess::CloseInput() {
     std::lock_guard<std::mutex> lock(m_inputMutex);
     CloseDescriptor(m_inputFd);
+    m_requestInFlight = false;
 }
 
-int CEncoderProcess::ReadOutput(ProcessEvents* owner) {
+void CEncoderProcess::TraceCommandLine() {
     // The trace gets the command line without the executable path and the access token.
     size_t token = m_commandLine.find(kEncoderAccessToken);
     std::string shown = (token == std::string::npos)
                             ? m_commandLine
                             : m_commandLine.substr(token + std::strlen(kEncoderAccessToken));
     m_outlets.trace.TraceWrite((shown + "\r\n").c_str());
+}
+
+int CEncoderProcess::ReadOutput(ProcessEvents* owner) {
+    TraceCommandLine();
 
     // Each line reaches the trace whole and with its line end, in one write, so that the lines
     // of engines running side by side never mix.
@@ -249,8 +268,235 @@ int CEncoderProcess::Stop() {
     }
     m_bStopped = 1;
     std::lock_guard<std::mutex> lock(m_inputMutex);
-    if (m_inputFd >= 0) {
+    // A serving encoder between requests has nothing to stop; a request sent later gets the key.
+    if (m_inputFd >= 0 && (!m_serving || m_requestInFlight)) {
         WriteQuitKey();
     }
     return 1;
+}
+
+int CEncoderProcess::StartServed(ProcessEvents* owner) {
+    const std::vector<std::string> argv = SplitCommandLine(m_commandLine);
+    int err = argv.empty() ? ENOENT : EnsureWorker(argv[0]);
+    if (err == 0 && SendRequest(argv) != 0) {
+        // The encoder ended while it waited, or takes no input: another one takes the request.
+        EndWorker();
+        err = EnsureWorker(argv[0]);
+        if (err == 0) {
+            err = SendRequest(argv);
+        }
+    }
+    if (err != 0) {
+        EndWorker();
+        if (owner) {
+            ProcessResult result;
+            result.nStartError = err;
+            result.bStopped = m_bStopped == 1;
+            owner->OnProcessEnd(result);
+        }
+        m_bStopped = 0;
+        errno = err;
+        return 0;
+    }
+    try {
+        if (owner) {
+            owner->OnProcessStart(m_child.Pid());
+        }
+    } catch (...) {
+        AbandonChild();
+        return 1;
+    }
+    ReadAnswer(owner);
+    return 1;
+}
+
+int CEncoderProcess::EnsureWorker(const std::string& executable) {
+    if (m_child.Running() && executable == m_workerExecutable) {
+        return 0;
+    }
+    EndWorker();
+    int output[2];
+    int input[2];
+    if (int err = MakePipe(output)) {
+        return err;
+    }
+    if (int err = MakePipe(input)) {
+        CloseDescriptor(output[0]);
+        CloseDescriptor(output[1]);
+        return err;
+    }
+    m_child.SetExtraEnvironment(
+        {std::string(kEncoderParentPidVariable) + "=" + std::to_string(getpid())});
+    const int err = m_child.Start({executable, kEncoderAccessToken, kEncoderServeOption}, input[0],
+                                  output[1], output[1], &m_launcher);
+    CloseDescriptor(output[1]);
+    CloseDescriptor(input[0]);
+    if (err != 0) {
+        CloseDescriptor(output[0]);
+        CloseDescriptor(input[1]);
+        return err;
+    }
+    fcntl(input[1], F_SETFL, fcntl(input[1], F_GETFL) | O_NONBLOCK);
+    {
+        std::lock_guard<std::mutex> lock(m_inputMutex);
+        m_inputFd = input[1];
+    }
+    m_outputFd = output[0];
+    m_workerExecutable = executable;
+    // Answers are told from the encoder's lines by an id no file name can be expected to hold.
+    std::random_device random;
+    char tag[32];
+    std::snprintf(tag, sizeof tag, "%08x%08x", random(), random());
+    m_workerTag = tag;
+    return 0;
+}
+
+int CEncoderProcess::SendRequest(const std::vector<std::string>& argv) {
+    std::string body;
+    for (size_t i = 1; i < argv.size(); ++i) {
+        body += argv[i];
+        body += '\0';
+    }
+    m_requestId = m_workerTag + "-" + std::to_string(++m_requestCount);
+    const std::string frame = std::string(kEncoderRequestWord) + " " + m_requestId + " " +
+                              std::to_string(body.size()) + "\n" + body;
+
+    // The encoder reads its input all the time; a pipe that stays full this long belongs to one
+    // that no longer does. The lock keeps a quit key from landing inside the request.
+    const auto deadline = std::chrono::steady_clock::now() + kStopGrace;
+    std::lock_guard<std::mutex> lock(m_inputMutex);
+    size_t done = 0;
+    while (done < frame.size()) {
+        if (m_inputFd < 0) {
+            return EPIPE;
+        }
+        const ssize_t n = write(m_inputFd, frame.data() + done, frame.size() - done);
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN) {
+            return errno;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return ETIMEDOUT;
+        }
+        pollfd room = {m_inputFd, POLLOUT, 0};
+        poll(&room, 1, kPollMs);
+    }
+    m_requestInFlight = true;
+    if (m_bStopped == 1) {
+        // Stop came before the request was sent: it still gets the quit key.
+        WriteQuitKey();
+    }
+    return 0;
+}
+
+int CEncoderProcess::ReadAnswer(ProcessEvents* owner) {
+    TraceCommandLine();
+    auto deliver = [this, owner](const std::string& line) {
+        m_outlets.trace.TraceWrite((line + "\n").c_str());
+        if (owner) {
+            owner->OnProcessLine(line);
+        }
+    };
+    const std::string answerHead = std::string(kEncoderAnswerWord) + " " + m_requestId + " ";
+
+    OutputLineCutter cutter;
+    ProcessResult result;
+    bool answered = false;
+    int exitCode = 0;
+    try {
+        bool childGone = false;
+        char buffer[1024 + 1];
+        while (!answered) {
+            EndStoppedChildIfDue();
+            pollfd watch = {m_outputFd, POLLIN, 0};
+            int ready = poll(&watch, 1, kPollMs);
+            if (ready == 0 || (ready < 0 && errno == EINTR)) {
+                if (m_stopAskedAt != 0 && !m_child.Running()) {
+                    if (childGone) {
+                        break;
+                    }
+                    childGone = true;
+                }
+                continue;
+            }
+            if (ready < 0) {
+                result.nReadError = errno;
+                break;
+            }
+            ssize_t n = read(m_outputFd, buffer, 1024);
+            if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
+                continue;
+            }
+            if (n < 0) {
+                result.nReadError = errno;
+                break;
+            }
+            if (n == 0) {
+                break;
+            }
+            cutter.Feed(buffer, static_cast<size_t>(n), [&](std::string&& line) {
+                if (answered) {
+                    return; // a served encoder prints nothing between requests
+                }
+                if (line.compare(0, answerHead.size(), answerHead) == 0) {
+                    exitCode = std::atoi(line.c_str() + answerHead.size());
+                    answered = true;
+                    return;
+                }
+                deliver(line);
+            });
+        }
+        if (!answered) {
+            std::string pending = cutter.TakePending();
+            if (!pending.empty()) {
+                deliver(pending);
+            }
+            if (result.nReadError != 0 && !pending.empty()) {
+                std::string text = "Module:CFFMPEGENCODER,Line:PostMessage,Error Info :" + pending;
+                m_outlets.eventLog.ReportEventLog(EVENTLOG_ERROR_TYPE, 1, text.c_str());
+            }
+        }
+    } catch (...) {
+        AbandonChild();
+        return 0;
+    }
+
+    {
+        std::lock_guard<std::mutex> lock(m_inputMutex);
+        m_requestInFlight = false;
+    }
+    if (answered) {
+        // As waitpid would report an encoder that exited with that code.
+        result.nWaitStatus = (exitCode & 0xff) << 8;
+    } else {
+        // Without an answer the encoder is gone, or of no more use: its end is the reason.
+        EndWorker();
+        result.nWaitStatus = m_child.Status();
+    }
+    result.bStopped = m_bStopped == 1;
+    if (owner) {
+        try {
+            owner->OnProcessEnd(result);
+        } catch (...) {
+            m_alert("ERROR");
+        }
+    }
+    m_bStopped = 0;
+    m_stopAskedAt = 0;
+    return 1;
+}
+
+void CEncoderProcess::EndWorker() {
+    // An encoder between requests ends at the end of its input.
+    CloseInput();
+    if (!m_child.Wait(1000)) {
+        m_child.Terminate(1000);
+    }
+    CloseDescriptor(m_outputFd);
 }

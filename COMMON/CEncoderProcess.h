@@ -12,6 +12,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
 
 class ProcessEvents;
 
@@ -19,6 +20,11 @@ class ProcessEvents;
 /// on the calling thread, cuts it into lines and hands each to the owner of the run. Stop, called
 /// from another thread, types the encoder's quit key. One runner serves one run at a time; each
 /// engine has its own.
+///
+/// Serving, the runner keeps one encoder started with "--serve" for all its runs and sends it each
+/// command line as a request; the run ends with the encoder's answer, which carries the exit
+/// code a one-shot encoder would have had. An encoder that ends without answering (it crashed,
+/// or was ended after a stop) fails that run alone: the next run starts another one.
 class CEncoderProcess {
 public:
     /// How long a child may take to end after the quit key before it is terminated, unless the
@@ -42,6 +48,11 @@ public:
     /// is a run to stop (also one that has just ended), 0 when there never was one.
     int Stop();
 
+    /// Turns serving on or off (off by default), between runs; turning it off ends the serving
+    /// encoder.
+    void SetServing(bool serving);
+    bool Serving() const { return m_serving; }
+
     /// Forgets the owner of the last run, before that owner goes away.
     void ForgetOwner();
 
@@ -54,6 +65,17 @@ public:
 
 private:
     int ReadOutput(ProcessEvents* owner);
+    void TraceCommandLine();
+    /// Runs the command line as a request to the serving encoder.
+    int StartServed(ProcessEvents* owner);
+    /// Starts the serving encoder unless one of `executable` is running. 0 or an errno.
+    int EnsureWorker(const std::string& executable);
+    /// Writes the request frame for argv (the quit key after it when Stop came first). 0 or an
+    /// errno.
+    int SendRequest(const std::vector<std::string>& argv);
+    int ReadAnswer(ProcessEvents* owner);
+    /// Ends the serving encoder: the end of its input, then termination if it stays.
+    void EndWorker();
     void EndStoppedChildIfDue();
     void WaitForChild();
     void CloseInput();
@@ -68,6 +90,13 @@ private:
     std::atomic<int> m_bStopped{0};
     std::atomic<int64_t> m_stopAskedAt{0}; // steady-clock ticks of the last Stop while running
     std::chrono::milliseconds m_stopGrace = kStopGrace;
+
+    std::atomic<bool> m_serving{false};
+    std::string m_workerExecutable; // what the serving encoder was started from
+    std::string m_workerTag;        // names the serving encoder's requests
+    uint64_t m_requestCount = 0;
+    std::string m_requestId;
+    bool m_requestInFlight = false; // a request was sent and not answered; under m_inputMutex
 
     // Stop writes to the child's input while the reading thread may be closing it.
     std::mutex m_inputMutex;

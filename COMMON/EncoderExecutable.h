@@ -14,3 +14,14 @@ constexpr const char* kEncoderExecutable = "acm.exe";
 /// encoder asks to end with its parent and, when its parent is already another process, ends at
 /// once.
 constexpr const char* kEncoderParentPidVariable = "QEL_ENCODER_PARENT_PID";
+
+/// After the access token, alone: the encoder serves conversion requests read from its standard
+/// input, one after another, until the end of that input.
+constexpr const char* kEncoderServeOption = "--serve";
+
+/// A request to a serving encoder: "run <id> <length>" and a line feed, then <length> bytes, the
+/// arguments after the program name each ended by a NUL byte. The quit key stops the running one.
+constexpr const char* kEncoderRequestWord = "run";
+
+/// The line with which a serving encoder ends its answer: "acm-done <id> <exit code>".
+constexpr const char* kEncoderAnswerWord = "acm-done";

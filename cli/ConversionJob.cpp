@@ -65,6 +65,7 @@ ConversionJob::ConversionJob(int index, JobShared& shared, std::string scriptPat
     // A process start per file to measure it is what small files cost most; the demuxers in
     // this process measure everything the encoder converts.
     m_engine.SetInProcessProbeOnly(true);
+    m_engine.SetEncoderWorker(true); // likewise one encoder converts every file of this job
     m_engine.bCreate(&setup);
     m_engine.SetAlertHandler([this](const char* text) {
         m_shared.trace.TraceWrite((std::string("ERROR: ") + (text ? text : "") + "\n").c_str());

@@ -6,6 +6,7 @@
 #include "AudioTranscoder.h"
 #include "ProgressReporter.h"
 #include "QuitWatcher.h"
+#include "RequestReader.h"
 #include "TargetFormat.h"
 
 #include <algorithm>
@@ -39,17 +40,41 @@ bool IsRegularFile(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+// Passes the quit key read by a serving encoder on to one conversion's watcher while it runs.
+class QuitRelay {
+public:
+    QuitRelay(CRequestReader* reader, CQuitWatcher& watcher) : m_reader(reader) {
+        if (m_reader != nullptr) {
+            m_reader->Attach(&watcher);
+        }
+    }
+    ~QuitRelay() { Detach(); }
+    QuitRelay(const QuitRelay&) = delete;
+    QuitRelay& operator=(const QuitRelay&) = delete;
+    void Detach() {
+        if (m_reader != nullptr) {
+            m_reader->Detach();
+            m_reader = nullptr;
+        }
+    }
+
+private:
+    CRequestReader* m_reader;
+};
+
 } // namespace
 
-int RunAcmConversion(const CAcmOptions& options, int out, int err) {
+int RunAcmConversion(const CAcmOptions& options, int out, int err, CRequestReader* quitSource) {
     CProgressReporter progress(out, err);
     CQuitWatcher watcher;
+    watcher.SetWatchInput(quitSource == nullptr);
     progress.SetStopCheck([&watcher]() { return watcher.StopRequested(); });
     std::string error;
     if (!watcher.Start([&progress]() { progress.Tick(); }, kProgressPeriodMs, error)) {
         progress.PrintError("Error: " + error);
         return kAcmFailureExitCode;
     }
+    QuitRelay relay(quitSource, watcher);
     CAcmOptions attempt = options;
     for (;;) {
         CAudioTranscoder transcoder(attempt, watcher, progress);
@@ -66,6 +91,7 @@ int RunAcmConversion(const CAcmOptions& options, int out, int err) {
             progress.Update(0, 0.0);
             continue;
         }
+        relay.Detach(); // before the watcher's pipe goes
         watcher.Stop();
         return ExitCodeOf(result, transcoder, watcher, progress);
     }

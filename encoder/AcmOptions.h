@@ -17,6 +17,9 @@ public:
     /// encoder whose engine died before the encoder could ask to follow it ends at once.
     static constexpr const char* kParentPidVariable = "QEL_ENCODER_PARENT_PID";
 
+    /// After the access token, alone: serve conversion requests read from stdin.
+    static constexpr const char* kServeOption = "--serve";
+
     /// Exit code for a command line that cannot be used.
     static constexpr int kUsageExitCode = 2;
 

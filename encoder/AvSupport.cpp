@@ -19,17 +19,20 @@ std::string UrlForPath(const std::string& path) {
 
 static void SilentCallback(void*, int, const char*, va_list) {}
 
+// Whether the next library line starts a line of its own (and gets its prefix).
+static int s_printPrefix = 1;
+
 static void ErrorLineCallback(void* avcl, int level, const char* format, va_list args) {
     if (level > AV_LOG_ERROR) {
         return;
     }
-    static int s_printPrefix = 1;
     char line[1024];
     av_log_format_line2(avcl, level, format, args, line, sizeof(line), &s_printPrefix);
     std::fputs(line, stderr);
 }
 
 void SetLibraryLog(bool quiet) {
+    s_printPrefix = 1; // a conversion served after another starts its lines afresh
     if (quiet) {
         av_log_set_level(AV_LOG_QUIET);
         av_log_set_callback(SilentCallback);

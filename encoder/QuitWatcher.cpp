@@ -12,10 +12,12 @@
 #include <unistd.h>
 
 std::atomic<int> CQuitWatcher::s_signalWakeFd{-1};
+std::atomic<bool> CQuitWatcher::s_signalArrived{false};
 
 namespace {
 constexpr char kWakeShutdown = 's';
 constexpr char kWakeSignal = 't';
+constexpr char kWakeQuit = 'q';
 } // namespace
 
 CQuitWatcher::~CQuitWatcher() {
@@ -49,6 +51,15 @@ void CQuitWatcher::Stop() {
         close(m_wakeWrite);
         close(m_wakeRead);
         m_wakeWrite = m_wakeRead = -1;
+    }
+}
+
+void CQuitWatcher::RequestQuit() {
+    if (m_wakeWrite < 0) {
+        return;
+    }
+    const char wake = kWakeQuit;
+    while (write(m_wakeWrite, &wake, 1) < 0 && errno == EINTR) {
     }
 }
 
@@ -91,6 +102,7 @@ void CQuitWatcher::OnSignal(int signalNumber) {
         return;
     }
     const int savedErrno = errno;
+    s_signalArrived.store(true);
     const char wake = kWakeSignal;
     [[maybe_unused]] const ssize_t written = write(fd, &wake, 1);
     errno = savedErrno;
@@ -123,7 +135,7 @@ void CQuitWatcher::ForceExitIfUnfinished() {
 
 void CQuitWatcher::Run() {
     using Clock = std::chrono::steady_clock;
-    bool watchInput = true;
+    bool watchInput = m_watchInput;
     auto nextTick = Clock::now() + std::chrono::milliseconds(m_tickMs);
     Clock::time_point forcedExitAt{};
     for (;;) {
@@ -167,6 +179,9 @@ void CQuitWatcher::Run() {
                 }
                 if (wake[i] == kWakeSignal) {
                     RequestStop(1);
+                }
+                if (wake[i] == kWakeQuit) {
+                    RequestStop(0);
                 }
             }
         }

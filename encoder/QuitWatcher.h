@@ -10,14 +10,18 @@
 
 /// Watches standard input for the quit key "q" (and the process for termination signals) on
 /// its own thread, so that a stop is seen at once even while the converting thread waits for
-/// input. When the converting thread does not end in time, it removes the unfinished output
-/// and ends the process itself. It also drives a periodic tick for progress lines.
+/// input. An encoder that serves requests reads its input elsewhere and passes the quit key on
+/// with RequestQuit. When the converting thread does not end in time, it removes the unfinished
+/// output and ends the process itself. It also drives a periodic tick for progress lines.
 class CQuitWatcher {
 public:
     CQuitWatcher() = default;
     ~CQuitWatcher();
     CQuitWatcher(const CQuitWatcher&) = delete;
     CQuitWatcher& operator=(const CQuitWatcher&) = delete;
+
+    /// Whether Start watches standard input for the quit key (the default); set before Start.
+    void SetWatchInput(bool watch) { m_watchInput = watch; }
 
     /// Starts watching. tick is called on the watcher's thread every tickMs milliseconds until
     /// a stop is requested or Stop is called; it may be empty.
@@ -28,6 +32,12 @@ public:
 
     /// True once "q" was read or a termination signal arrived.
     bool StopRequested() const { return m_stopRequested.load(std::memory_order_relaxed); }
+
+    /// The quit key read by someone else; any thread, only between Start and Stop.
+    void RequestQuit();
+
+    /// True once a termination signal has reached a running watcher in this process.
+    static bool SignalArrived() { return s_signalArrived.load(); }
 
     /// 0 after the quit key (a stop the user asked for), 1 after a termination signal.
     int StopExitCode() const { return m_stopExitCode.load(); }
@@ -64,6 +74,8 @@ private:
     std::mutex m_finishMutex;
     std::string m_unfinishedFile;
     bool m_finished = false;
+    bool m_watchInput = true;
 
     static std::atomic<int> s_signalWakeFd;
+    static std::atomic<bool> s_signalArrived;
 };

@@ -42,7 +42,7 @@ TEST(FileFilter, TheAddFilterAsTheToolkitAndTheFolderWalkReadIt) {
               "(*.ogg)|*.ogg");
     // The descriptions' own "(*.mov)" names no extension; "*.*" names none either.
     const std::set<std::string> expected = {".mov", ".mp4", ".3gp", ".mpg", ".mpeg", ".avi", ".wmv",
-                                            ".asf", ".mp3", ".wma", ".aac", ".m4a", ".ogg"};
+                                            ".asf", ".mp3", ".wma", ".aac", ".m4a",  ".ogg"};
     EXPECT_EQ(FilterExtensions(kAddFileFilter), expected);
 }
 

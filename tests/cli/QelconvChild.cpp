@@ -166,6 +166,14 @@ bool QelconvChild::WaitForOutput(const std::string& text, double seconds) const 
 
 std::vector<std::string> QelconvChild::EncoderChildren() const {
     std::vector<std::string> found;
+    for (pid_t pid : EncoderPids()) {
+        found.push_back(CommandLineOf(std::to_string(pid)));
+    }
+    return found;
+}
+
+std::vector<pid_t> QelconvChild::EncoderPids() const {
+    std::vector<pid_t> found;
     const std::string tasks = "/proc/" + std::to_string(m_pid) + "/task";
     DIR* dir = opendir(tasks.c_str());
     if (!dir) {
@@ -180,12 +188,22 @@ std::vector<std::string> QelconvChild::EncoderChildren() const {
         while (children >> child) {
             const std::string command = CommandLineOf(child);
             if (command.find("acm.exe") != std::string::npos) {
-                found.push_back(command);
+                found.push_back(static_cast<pid_t>(std::stol(child)));
             }
         }
     }
     closedir(dir);
     return found;
+}
+
+bool EncoderGone(pid_t pid) {
+    const std::string stat = ReadWhole("/proc/" + std::to_string(pid) + "/stat");
+    const size_t name = stat.rfind(')');
+    if (stat.empty() || name == std::string::npos || name + 2 >= stat.size() ||
+        stat[name + 2] == 'Z') {
+        return true;
+    }
+    return CommandLineOf(std::to_string(pid)).find("acm.exe") == std::string::npos;
 }
 
 int QelconvChild::Run(const std::string& folder, const std::vector<std::string>& arguments,

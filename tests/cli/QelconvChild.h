@@ -51,6 +51,8 @@ public:
     bool WaitForOutput(const std::string& text, double seconds) const;
     /// The command lines of the child's own children that run the encoder "acm.exe".
     std::vector<std::string> EncoderChildren() const;
+    /// The process ids of those children.
+    std::vector<pid_t> EncoderPids() const;
 
     /// Runs to the end (at most `seconds`) and returns the exit code, -1 when it did not end.
     static int Run(const std::string& folder, const std::vector<std::string>& arguments,
@@ -69,6 +71,9 @@ private:
 
 /// The command lines of every process of the machine that mentions `text` in its command line.
 std::vector<std::string> ProcessesMentioning(const std::string& text);
+
+/// True when no process of this id runs the encoder any more (ended, or ended and not yet reaped).
+bool EncoderGone(pid_t pid);
 
 /// The codec name ffprobe reports for the first audio stream, or empty.
 std::string AudioCodecOf(const std::string& path);

@@ -2,28 +2,46 @@
 // Copyright 2026 Qel Audio Converter developers
 // qelconv run again over a converted tree: what is up to date is known from the output names
 // alone, so no encoder process starts for it; and no file is measured by starting the encoder.
+// Each job starts one encoder for all its files, which never outlives the run.
 #include "EngineTestSupport.h"
 #include "QelconvChild.h"
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <thread>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// A copy of qelconv whose encoder "acm.exe" is a stand-in: it writes its arguments as a line of
-// `Log()`, then runs the real encoder with them.
+// A copy of qelconv whose encoder "acm.exe" is a stand-in: it notes its process, then runs the
+// real encoder. Each conversion asked of it, started for one file or sent to a serving encoder,
+// becomes a line of `Starts()`; with `watchRequests` false a serving encoder is not watched, and
+// keeps the stand-in's process id.
 class CountingEncoder {
 public:
-    explicit CountingEncoder(const TempDir& dir) : m_folder(dir.File("bin/")) {
+    explicit CountingEncoder(const TempDir& dir, bool watchRequests = true)
+        : m_folder(dir.File("bin/")) {
         fs::create_directories(m_folder);
         fs::copy_file(BinFolder() + "qelconv", Program());
         std::ofstream script(m_folder + "acm.exe");
         script << "#!/bin/sh\n"
-               << "printf '%s\\n' \"$*\" >> '" << m_folder << "acm-starts.log'\n"
+               << "printf '%s\\n' \"$$ $*\" >> '" << m_folder << "acm-processes.log'\n";
+        if (watchRequests) {
+            // The requests pass through tee; the encoder's parent is then this shell.
+            script << "if [ \"$2\" = --serve ]; then\n"
+                   << "    QEL_ENCODER_PARENT_PID=$$; export QEL_ENCODER_PARENT_PID\n"
+                   << "    tee -a '" << m_folder << "acm-requests.log' | '" << BinFolder()
+                   << "acm.exe' \"$@\"\n"
+                   << "    exit $?\n"
+                   << "fi\n";
+        }
+        script << "printf '%s\\n' \"$*\" >> '" << m_folder << "acm-starts.log'\n"
                << "exec '" << BinFolder() << "acm.exe' \"$@\"\n";
         script.close();
         fs::permissions(m_folder + "acm.exe", fs::perms::owner_all);
@@ -31,17 +49,51 @@ public:
 
     std::string Program() const { return m_folder + "qelconv"; }
 
-    /// The argument lines of the encoder starts since the last Forget.
+    /// The argument lines of the conversions since the last Forget: of each encoder started for
+    /// one, and of each request to a serving encoder.
     std::vector<std::string> Starts() const {
         std::vector<std::string> lines;
         std::ifstream in(m_folder + "acm-starts.log");
         for (std::string line; std::getline(in, line);) {
-            lines.push_back(line);
+            if (line.find(" --serve") == std::string::npos) {
+                lines.push_back(line);
+            }
+        }
+        // "run <id> <length>", then the arguments each ended by a NUL byte; quit keys between.
+        const std::string requests = ReadFile(m_folder + "acm-requests.log");
+        size_t at = 0;
+        while ((at = requests.find("run ", at)) != std::string::npos) {
+            const size_t end = requests.find('\n', at);
+            std::istringstream header(requests.substr(at, end - at));
+            std::string word, id;
+            size_t length = 0;
+            header >> word >> id >> length;
+            std::string arguments = requests.substr(end + 1, length);
+            std::replace(arguments.begin(), arguments.end(), '\0', ' ');
+            if (!arguments.empty()) {
+                arguments.pop_back();
+            }
+            lines.push_back(arguments);
+            at = end + 1 + length;
         }
         return lines;
     }
 
-    void Forget() const { fs::remove(m_folder + "acm-starts.log"); }
+    /// The process ids of the encoders started since the last Forget.
+    std::vector<pid_t> Processes() const {
+        std::vector<pid_t> pids;
+        std::ifstream in(m_folder + "acm-processes.log");
+        for (std::string line; std::getline(in, line);) {
+            pids.push_back(static_cast<pid_t>(std::stol(line)));
+        }
+        return pids;
+    }
+
+    void Forget() const {
+        for (const char* log : {"acm-starts.log", "acm-requests.log", "acm-processes.log"}) {
+            fs::remove(m_folder + log);
+        }
+    }
 
 private:
     std::string m_folder;
@@ -195,5 +247,71 @@ INSTANTIATE_TEST_SUITE_P(
                                  "converted y/t.wav -> out/t (2).mp3"},
                                 {"y/t.wav"}}),
     [](const ::testing::TestParamInfo<RerunCase>& info) { return info.param.name; });
+
+// Every file is converted by a request to the job's encoder: one encoder per job, not per file.
+TEST(QelconvWorker, EachJobStartsOneEncoderForAllItsFiles) {
+    for (const char* jobs : {"1", "2"}) {
+        SCOPED_TRACE(jobs);
+        TempDir dir;
+        CountingEncoder encoder(dir);
+        std::vector<std::string> files;
+        for (int i = 0; i < 8; ++i) {
+            files.push_back("in/t" + std::to_string(i) + ".wav");
+        }
+        MakeTree(dir, files);
+        std::string output;
+        ASSERT_EQ(RunCounted(dir, encoder, {"--jobs", jobs, "--output", "out", "in"}, &output), 0)
+            << output;
+        const std::vector<std::string> starts = encoder.Starts();
+        EXPECT_EQ(starts.size(), files.size()) << Joined(starts);
+        for (const std::string& file : files) {
+            const std::string name = fs::path(file).stem().string();
+            EXPECT_NE(output.find("converted " + file + " -> out/" + name + ".mp3"),
+                      std::string::npos)
+                << output;
+            EXPECT_EQ(AudioCodecOf(dir.File("work/out/" + name + ".mp3")), "mp3") << file;
+        }
+        const std::vector<pid_t> processes = encoder.Processes();
+        EXPECT_GE(processes.size(), 1u);
+        EXPECT_LE(processes.size(), static_cast<size_t>(std::stoi(jobs)));
+    }
+}
+
+// The encoders end with the run, whether it ends by itself or is killed.
+TEST(QelconvWorker, NoEncoderOutlivesTheRun) {
+    for (bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "killed" : "ended");
+        TempDir dir;
+        CountingEncoder encoder(dir, false);
+        std::vector<std::string> files;
+        for (int i = 0; i < (killed ? 40 : 4); ++i) {
+            files.push_back("in/t" + std::to_string(i) + ".wav");
+        }
+        MakeTree(dir, files);
+        ChildSetup setup;
+        setup.program = encoder.Program();
+        QelconvChild child(dir.File("work"), {"--jobs", "2", "--output", "out", "in"}, setup);
+        if (killed) {
+            ASSERT_TRUE(child.WaitForOutput("converted in/", 60)) << child.Output();
+            ASSERT_FALSE(child.EncoderPids().empty());
+            ASSERT_EQ(kill(child.Pid(), SIGKILL), 0);
+        }
+        ASSERT_TRUE(child.WaitFor(120)) << child.Output();
+        const std::vector<pid_t> processes = encoder.Processes();
+        ASSERT_FALSE(processes.empty());
+        // An ended run has ended its encoders; those of a killed one go soon after.
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::seconds(killed ? 10 : 0);
+        for (pid_t pid : processes) {
+            while (!EncoderGone(pid) && std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            EXPECT_TRUE(EncoderGone(pid)) << pid;
+        }
+        for (const std::string& path : TracesOfRun(child.Pid())) {
+            fs::remove(path);
+        }
+    }
+}
 
 } // namespace

@@ -239,7 +239,7 @@ TEST(QelconvTrace, StatusLinesNeverLandInTheTraceWhenStandardOutputIsClosed) {
 
 struct CtrlCCase {
     const char* name;
-    const char* encoderMarker; // in the command line of the encoder to catch
+    const char* outputMarker; // begins the name of an output being written when caught
     int files;
 };
 
@@ -263,13 +263,15 @@ TEST_P(CtrlCTest, ACtrlCIsAStopNeverAFailure) {
     ChildSetup setup;
     setup.ownGroup = true;
     QelconvChild child(dir.Path(), arguments, setup);
-    // Caught in the act: an encoder of the kind asked for is running.
+    // Caught in the act: the encoder runs, and outputs of the kind asked for are being written.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     bool caught = false;
     while (!caught && std::chrono::steady_clock::now() < deadline) {
-        for (const std::string& command : child.EncoderChildren()) {
-            caught = caught || command.find(press.encoderMarker) != std::string::npos;
+        std::error_code error;
+        for (const fs::directory_entry& entry : fs::directory_iterator(dir.File("out"), error)) {
+            caught = caught || entry.path().filename().string().rfind(press.outputMarker, 0) == 0;
         }
+        caught = caught && !child.EncoderChildren().empty();
     }
     ASSERT_TRUE(caught) << child.Output();
     ASSERT_EQ(kill(-child.Pid(), SIGINT), 0);
@@ -285,8 +287,8 @@ TEST_P(CtrlCTest, ACtrlCIsAStopNeverAFailure) {
 INSTANTIATE_TEST_SUITE_P(CtrlC, CtrlCTest,
                          // Files are measured in this process: among many short conversions
                          // the one caught may end before qelconv hears the signal.
-                         ::testing::Values(CtrlCCase{"AmongShortConversions", " -i t", 200},
-                                           CtrlCCase{"DuringAConversion", "out/long", 0}),
+                         ::testing::Values(CtrlCCase{"AmongShortConversions", "t", 200},
+                                           CtrlCCase{"DuringAConversion", "long", 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A stop that finds the encoder no longer reading: the quit key goes into a pipe without a reader,

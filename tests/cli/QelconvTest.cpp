@@ -551,13 +551,15 @@ TEST_P(SignalTest, StopsTheConversionLeavingNoEncoderAndNoPartialFile) {
            std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    ASSERT_FALSE(child.EncoderChildren().empty());
+    const std::vector<pid_t> encoders = child.EncoderPids();
+    ASSERT_FALSE(encoders.empty());
     ASSERT_GT(LongOutputBytes(dir.File("out")), 0u);
-    ASSERT_FALSE(ProcessesMentioning(dir.File("out/long")).empty());
     ASSERT_EQ(kill(child.Pid(), signal.signal), 0);
     ASSERT_TRUE(child.WaitFor(30)) << child.Output();
     EXPECT_EQ(child.ExitCode(), signal.exitCode) << child.Output();
-    EXPECT_TRUE(ProcessesMentioning(dir.File("out/long")).empty());
+    for (pid_t encoder : encoders) {
+        EXPECT_TRUE(EncoderGone(encoder)) << encoder;
+    }
     EXPECT_EQ(LongOutputBytes(dir.File("out")), 0u);
     EXPECT_FALSE(fs::exists(dir.File("out/long.mp3")));
     EXPECT_NEAR(MediaLength(dir.File("out/short.mp3")), 2.0, 0.5);

@@ -709,3 +709,284 @@ TEST(AcmErrorTest, KeepsAnExistingOutputWithoutTheOverwriteOption) {
 }
 
 } // namespace
+
+// A serving encoder ("--serve") run by the test: requests are written to its input, answers read
+// from its joined output.
+class CServedEncoder {
+public:
+    CServedEncoder() {
+        m_started = m_child.Start({CTestWorkspace::EncoderPath(), kToken, "--serve"});
+    }
+
+    bool Started() const { return m_started; }
+    CPipedChild& Child() { return m_child; }
+
+    /// The request frame for a command line (its program name first); `id` names it.
+    static std::string Frame(const std::string& id, const std::vector<std::string>& argv) {
+        std::string body;
+        for (size_t i = 1; i < argv.size(); ++i) {
+            body += argv[i];
+            body += '\0';
+        }
+        return "run " + id + " " + std::to_string(body.size()) + "\n" + body;
+    }
+
+    /// Sends a request, with `after` written right behind it; returns its id.
+    std::string Send(const std::vector<std::string>& argv, const std::string& after = "") {
+        const std::string id = "t" + std::to_string(++m_count);
+        EXPECT_TRUE(m_child.WriteInput(Frame(id, argv) + after));
+        return id;
+    }
+
+    /// Waits for the answer to request `id`: its exit code (-1 when none came in time), and in
+    /// `output` what the encoder printed since the last answer.
+    int Answer(const std::string& id, std::string& output,
+               std::chrono::milliseconds timeout = 60s) {
+        const std::string head = "acm-done " + id + " ";
+        auto find = [&](const std::string& text) {
+            size_t at = text.find(head, m_read);
+            while (at != std::string::npos && at != m_read && text[at - 1] != '\n') {
+                at = text.find(head, at + 1);
+            }
+            return at != std::string::npos && text.find('\n', at) != std::string::npos
+                       ? at
+                       : std::string::npos;
+        };
+        const bool answered = m_child.ReadUntil(
+            [&](const std::string& text) { return find(text) != std::string::npos; }, timeout);
+        const std::string& text = m_child.Output();
+        if (!answered) {
+            output = text.substr(m_read);
+            return -1;
+        }
+        const size_t at = find(text);
+        const size_t end = text.find('\n', at);
+        output = text.substr(m_read, at - m_read);
+        m_read = end + 1;
+        return std::atoi(text.c_str() + at + head.size());
+    }
+
+    /// Output since the last answer.
+    std::string Pending() const { return m_child.Output().substr(m_read); }
+    size_t ReadOffset() const { return m_read; }
+
+private:
+    CPipedChild m_child;
+    bool m_started = false;
+    int m_count = 0;
+    size_t m_read = 0;
+};
+
+// The lines of an encoder's output that say something else than progress.
+std::vector<std::string> MessageLines(const std::string& output) {
+    std::vector<std::string> lines;
+    for (const std::string& line : Lines(output)) {
+        if (!IsProgressLine(line)) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+// One serving encoder takes requests of every kind one after another, and answers each with the
+// exit code and the lines the same command line gives run alone, writing the same audio.
+TEST(AcmServeTest, EachRequestEndsAsTheSameCommandLineRunAloneWould) {
+    CTestWorkspace work;
+    ASSERT_TRUE(work.MakeTone("tone.wav", 2.0));
+    ASSERT_TRUE(work.MakeTone("mono.wav", 1.5, 22050, 1));
+    const std::string exe = CTestWorkspace::EncoderPath();
+    const std::string tone = work.Path("tone.wav");
+    // Each command line names its output "@.ext"; the one-shot and served runs write apart.
+    const struct {
+        const char* name;
+        std::vector<std::string> argv;
+        const char* output; // the output's extension, empty when none is written
+        bool succeeds = true;
+    } cases[] = {
+        {"mp3", ConvertCommand(tone, "@.mp3", "mp3"), ".mp3"},
+        {"m4a clip",
+         {exe, kToken, "-i", tone, "-ab", "96.00k", "-ss", "00:00:00.5", "-t", "1", "-acodec",
+          "mpeg4aac", "-y", "@.m4a"},
+         ".m4a"},
+        {"wma mono",
+         {exe, kToken, "-i", work.Path("mono.wav"), "-ab", "64.00k", "-ac", "1", "-ar", "22050",
+          "-vol", "512", "-acodec", "wmav2", "-y", "@.wma"},
+         ".wma"},
+        {"aac", ConvertCommand(tone, "@.aac", "libfaac"), ".aac"},
+        {"info", {exe, kToken, "-info", tone}, ""},
+        {"missing input", ConvertCommand(work.Path("nothing.wav"), "@.mp3"), "", false},
+        {"unknown option",
+         {exe, kToken, "-i", tone, "-threads", "4", "-acodec", "mp3", "@.mp3"},
+         "",
+         false},
+        {"bad token",
+         {exe, "hhs-zhuw-xqcfyibrgrqtmx", "-i", tone, "-acodec", "mp3", "@.mp3"},
+         "",
+         false},
+        {"mp3 again", ConvertCommand(tone, "@.mp3", "mp3"), ".mp3"},
+    };
+    CServedEncoder served;
+    ASSERT_TRUE(served.Started());
+    const pid_t pid = served.Child().Pid();
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string alone = work.Path("alone" + std::to_string(index));
+        const std::string byServer = work.Path("served" + std::to_string(index));
+        ++index;
+        auto withOutput = [&](const std::string& base) {
+            std::vector<std::string> argv = c.argv;
+            for (std::string& arg : argv) {
+                arg = ReplaceAll(arg, "@", base);
+            }
+            return argv;
+        };
+        std::string aloneOutput;
+        const int aloneCode = CPipedChild::Run(withOutput(alone), aloneOutput);
+        std::string servedOutput;
+        const int servedCode = served.Answer(served.Send(withOutput(byServer)), servedOutput);
+        EXPECT_EQ(aloneCode, servedCode) << servedOutput;
+        EXPECT_EQ(MessageLines(aloneOutput),
+                  MessageLines(ReplaceAll(servedOutput, byServer, alone)))
+            << "alone:\n"
+            << aloneOutput << "served:\n"
+            << servedOutput;
+        if (*c.output != '\0') {
+            ASSERT_EQ(0, aloneCode) << aloneOutput;
+            CMediaReport expected;
+            CMediaReport actual;
+            std::string error;
+            ASSERT_TRUE(expected.Read(alone + c.output, error, true)) << error;
+            ASSERT_TRUE(actual.Read(byServer + c.output, error, true)) << error;
+            EXPECT_EQ(expected.m_codec, actual.m_codec);
+            EXPECT_EQ(expected.m_sampleRate, actual.m_sampleRate);
+            EXPECT_EQ(expected.m_channels, actual.m_channels);
+            EXPECT_EQ(expected.m_tags, actual.m_tags);
+            EXPECT_GT(actual.m_samples.size(), 0u);
+            EXPECT_TRUE(expected.m_samples == actual.m_samples) << "the decoded audio differs";
+        }
+        EXPECT_EQ(c.succeeds, aloneCode == 0) << aloneOutput;
+    }
+    // Nothing but the outputs and the sources is left.
+    for (const std::string& name : work.List()) {
+        EXPECT_EQ(std::string::npos, name.find(".part")) << name;
+    }
+    EXPECT_EQ(pid, served.Child().Pid());
+    served.Child().CloseInput();
+    EXPECT_EQ(0, served.Child().Wait(10s)) << served.Pending();
+}
+
+// The quit key stops the request that runs, even one whose conversion has not begun yet; a quit
+// key while no request runs is lost, and every later request converts.
+TEST(AcmServeTest, QuitKeyStopsTheRunningRequestOnlyAndTheNextOneRuns) {
+    std::signal(SIGPIPE, SIG_IGN);
+    CTestWorkspace work;
+    // A file, not a pipe: the conversion never waits long for its input, so it winds up and is
+    // answered (an encoder held in a read ends itself instead, as a one-shot one does).
+    ASSERT_TRUE(work.MakeTone("long.wav", 900.0, 8000, 1));
+    ASSERT_TRUE(work.MakeTone("tone.wav", 1.0));
+    const std::string quitKey = std::string("q") + std::string(9, '\0');
+    CServedEncoder served;
+    ASSERT_TRUE(served.Started());
+
+    // Mid-way through a conversion.
+    const std::string first =
+        served.Send(ConvertCommand(work.Path("long.wav"), work.Path("stopped.m4a"), "mpeg4aac"));
+    ASSERT_TRUE(served.Child().ReadUntil(
+        [&](const std::string& text) {
+            const std::vector<double> times = ProgressTimes(text.substr(served.ReadOffset()));
+            return times.size() >= 2 && times.back() > 0.2;
+        },
+        10s))
+        << served.Pending();
+    ASSERT_TRUE(served.Child().WriteInput(quitKey));
+    std::string output;
+    EXPECT_EQ(0, served.Answer(first, output, 10s)) << output;
+    EXPECT_NE(std::string::npos, output.find("Conversion stopped.")) << output;
+    EXPECT_FALSE(CTestWorkspace::Exists(work.Path("stopped.m4a")));
+
+    // A quit key between requests, then one right behind a request.
+    ASSERT_TRUE(served.Child().WriteInput(quitKey));
+    const std::string second =
+        served.Send(ConvertCommand(work.Path("tone.wav"), work.Path("a.mp3")));
+    EXPECT_EQ(0, served.Answer(second, output)) << output;
+    EXPECT_TRUE(CTestWorkspace::Exists(work.Path("a.mp3"))) << output;
+    const std::string third =
+        served.Send(ConvertCommand(work.Path("tone.wav"), work.Path("b.mp3")), quitKey);
+    EXPECT_EQ(0, served.Answer(third, output)) << output;
+    EXPECT_NE(std::string::npos, output.find("Conversion stopped.")) << output;
+    EXPECT_FALSE(CTestWorkspace::Exists(work.Path("b.mp3")));
+
+    const std::string fourth =
+        served.Send(ConvertCommand(work.Path("tone.wav"), work.Path("c.mp3")));
+    EXPECT_EQ(0, served.Answer(fourth, output)) << output;
+    EXPECT_TRUE(CTestWorkspace::Exists(work.Path("c.mp3"))) << output;
+    EXPECT_EQ(std::string::npos, output.find("stopped")) << output;
+    served.Child().CloseInput();
+    EXPECT_EQ(0, served.Child().Wait(10s));
+    for (const std::string& name : work.List()) {
+        EXPECT_EQ(std::string::npos, name.find(".part")) << name;
+    }
+}
+
+// A request that cannot be read is answered as bad usage and the next one is served; a
+// termination signal stops the running request and ends the encoder, as it ends a one-shot run.
+TEST(AcmServeTest, UnreadableRequestsAreAnsweredAndASignalEndsTheEncoder) {
+    std::signal(SIGPIPE, SIG_IGN);
+    CTestWorkspace work;
+    ASSERT_TRUE(work.MakeTone("long.wav", 20.0));
+    ASSERT_TRUE(work.MakeTone("tone.wav", 1.0));
+    CServedEncoder served;
+    ASSERT_TRUE(served.Started());
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* id;
+        const char* message;
+    } cases[] = {
+        {"no request word", "hello there\n", "-", "cannot read the request"},
+        {"no length", "run x1\n", "x1", "cannot read the request"},
+        {"length not a number", "run x2 ten\n", "x2", "cannot read the request"},
+        {"arguments not NUL-ended", "run x3 5\nabcde", "x3", "not NUL-ended"},
+        {"too long", "run x4 99999999999\n", "x4", "bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(served.Child().WriteInput(c.bytes));
+        std::string output;
+        EXPECT_EQ(2, served.Answer(c.id, output, 10s)) << output;
+        EXPECT_NE(std::string::npos, output.find(c.message)) << output;
+        const std::string id =
+            served.Send(ConvertCommand(work.Path("tone.wav"), work.Path("t.mp3")));
+        EXPECT_EQ(0, served.Answer(id, output)) << output;
+    }
+
+    const std::string fifo = work.Path("input.wav");
+    CSlowInput input(fifo, ReadAll(work.Path("long.wav")), 44100 * 4 * 6, true);
+    const std::string id = served.Send(ConvertCommand(fifo, work.Path("stopped.mp3")));
+    ASSERT_TRUE(served.Child().ReadUntil(
+        [&](const std::string& text) {
+            return ProgressTimes(text.substr(served.ReadOffset())).size() >= 2;
+        },
+        10s))
+        << served.Pending();
+    ASSERT_TRUE(served.Child().Signal(SIGTERM));
+    // Answered with 1, or, when the stalled input holds the conversion, ended at once with 1.
+    EXPECT_EQ(1, served.Child().Wait(10s));
+    const std::string output = served.Pending();
+    EXPECT_NE(std::string::npos, output.find("Conversion stopped.")) << output;
+    const size_t answer = output.find("acm-done ");
+    if (answer != std::string::npos) {
+        EXPECT_EQ("acm-done " + id + " 1\n", output.substr(answer)) << output;
+    }
+    EXPECT_FALSE(CTestWorkspace::Exists(work.Path("stopped.mp3")));
+    unlink(fifo.c_str());
+}
