@@ -686,7 +686,7 @@ void CConverterDlg::OnEncode(wxCommandEvent&) {
             m_controls.fileList->SetItemText(row, 5, _("Ready"));
         }
     }
-    CBatchDriver::MakeOutputFolder(ToStd(m_strOutputDir));
+    FileConverter::MakeOutputFolder(ToStd(m_strOutputDir));
     EnableControls(false);
     m_worker.Start([this] { EncodeThreadProc(); });
 }

@@ -35,7 +35,7 @@ class wxMenu;
 /// output folder, the target tabs and options, the progress bar, the completion boxes and the
 /// command buttons. It owns the engine and one batch driver and runs the driver's batch on one
 /// worker thread at a time; the worker reaches the window only through its batch host
-/// (CWindowBatchHost), whose calls hop to the UI thread.
+/// (CWindowBatchHost), whose calls hop to the UI thread (progress without waiting there).
 class CConverterDlg : public wxDialog {
 public:
     /// Where the support e-mail goes, named by the probe and failure messages.

@@ -36,8 +36,24 @@ std::string ToStd(const wxString& text) {
 
 } // namespace
 
+CWindowBatchHost::CWindowBatchHost(CConverterDlg& window)
+    : m_window(window),
+      m_progress([this](std::function<void()> call) { m_window.CallAfter(std::move(call)); },
+                 [this](const ProgressRelay::Value& value) {
+                     m_window.ShowRowProgress(value.row, value.percent,
+                                              TranslatedText(value.caption),
+                                              TranslatedText(value.status));
+                 }) {}
+
+bool CWindowBatchHost::OnUiThread(const std::function<void()>& fn) {
+    return m_window.OnUiThread([this, &fn] {
+        m_progress.Deliver();
+        fn();
+    });
+}
+
 void CWindowBatchHost::BeginBatch() {
-    m_window.OnUiThread([this] {
+    OnUiThread([this] {
         m_window.m_controls.progress->SetRange(0, 100);
         m_window.m_controls.progress->SetLabel("0%");
     });
@@ -45,7 +61,7 @@ void CWindowBatchHost::BeginBatch() {
 
 BatchOptions CWindowBatchHost::ReadOptions() {
     BatchOptions options;
-    m_window.OnUiThread([this, &options] {
+    OnUiThread([this, &options] {
         options.bitrateText = ToStd(m_window.m_controls.bitRates->GetStringSelection());
         options.sampleRateText = ToStd(m_window.m_controls.sampleRates->GetStringSelection());
         options.channelIndex = m_window.m_controls.channels->GetSelection();
@@ -57,29 +73,29 @@ BatchOptions CWindowBatchHost::ReadOptions() {
     return options;
 }
 
-std::string CWindowBatchHost::CellText(int row, int column) {
-    std::string text;
-    m_window.OnUiThread([this, row, column, &text] {
-        text = ToStd(m_window.m_controls.fileList->GetItemText(row, column));
+ClipTimes CWindowBatchHost::ReadClip(int row) {
+    ClipTimes clip;
+    OnUiThread([this, row, &clip] {
+        // The list's "Start Time" and "End Time" columns, as the clip dialog set them.
+        clip.start = ToStd(m_window.m_controls.fileList->GetItemText(row, 3));
+        clip.end = ToStd(m_window.m_controls.fileList->GetItemText(row, 4));
     });
-    return text;
+    return clip;
 }
 
 void CWindowBatchHost::SelectRow(int row) {
-    m_window.OnUiThread([this, row] { m_window.m_controls.fileList->SelectItem(row); });
+    OnUiThread([this, row] { m_window.m_controls.fileList->SelectItem(row); });
 }
 
 void CWindowBatchHost::ShowProgress(int row, int percent, const std::string& caption,
                                     const std::string& status) {
-    m_window.OnUiThread([this, row, percent, &caption, &status] {
-        m_window.ShowRowProgress(row, percent, TranslatedText(caption), TranslatedText(status));
-    });
+    m_progress.Send({row, percent, caption, status});
 }
 
 void CWindowBatchHost::ShowMessage(const std::string& text, const std::string& caption,
                                    MessageIcon icon) {
     // A window that is ending shows no more boxes: the user has asked to leave.
-    m_window.OnUiThread([this, &text, &caption, icon] {
+    OnUiThread([this, &text, &caption, icon] {
         if (!m_window.m_bClosing) {
             m_window.ShowMessageBox(TranslatedText(text), TranslatedText(caption),
                                     wxOK | IconStyle(icon));
@@ -90,7 +106,7 @@ void CWindowBatchHost::ShowMessage(const std::string& text, const std::string& c
 bool CWindowBatchHost::ShutdownChecked() {
     // Leaving the program never powers the computer off or opens a folder.
     bool checked = false;
-    m_window.OnUiThread([this, &checked] {
+    OnUiThread([this, &checked] {
         checked = !m_window.m_bClosing && m_window.m_controls.shutdownBox->GetValue();
     });
     return checked;
@@ -98,7 +114,7 @@ bool CWindowBatchHost::ShutdownChecked() {
 
 bool CWindowBatchHost::RowTicked(int row) {
     bool ticked = false;
-    m_window.OnUiThread([this, row, &ticked] {
+    OnUiThread([this, row, &ticked] {
         ticked = row < m_window.m_controls.fileList->GetItemCount() &&
                  m_window.m_controls.fileList->GetCheckbox(row, 0) > 0;
     });
@@ -106,7 +122,7 @@ bool CWindowBatchHost::RowTicked(int row) {
 }
 
 void CWindowBatchHost::ShowRowStatus(int row, const std::string& status) {
-    m_window.OnUiThread([this, row, &status] {
+    OnUiThread([this, row, &status] {
         if (row >= 0 && row < m_window.m_controls.fileList->GetItemCount()) {
             m_window.m_controls.fileList->SetItemText(row, 5, TranslatedText(status));
         }
@@ -115,7 +131,7 @@ void CWindowBatchHost::ShowRowStatus(int row, const std::string& status) {
 
 bool CWindowBatchHost::OpenFolderChecked() {
     bool checked = false;
-    m_window.OnUiThread([this, &checked] {
+    OnUiThread([this, &checked] {
         checked = !m_window.m_bClosing && m_window.m_controls.openFolderBox->GetValue();
     });
     return checked;

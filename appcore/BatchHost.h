@@ -2,6 +2,8 @@
 // Copyright 2026 Qel Audio Converter developers
 #pragma once
 
+#include "ClipTimes.h"
+
 #include <string>
 
 /// The icon of a message box the batch shows.
@@ -17,9 +19,10 @@ struct BatchOptions {
     std::string outputDir;      // the output folder, as shown (may end in a separator)
 };
 
-/// What the batch reads from, and shows on, whoever presents it: the main window, a test, or a
-/// front end without a window. Every call comes from the batch's worker thread and returns once
-/// it has been carried out (a window hops to its UI thread and waits).
+/// What the batch reads from, and shows on, whoever presents it: the main window or a test.
+/// Every call comes from the batch's worker thread. ShowProgress may return before the value is
+/// shown (a window posts it and coalesces a flood of values, the last one winning); every other
+/// call returns once it has been carried out, after any progress shown before it.
 class BatchHost {
 public:
     virtual ~BatchHost() = default;
@@ -28,29 +31,22 @@ public:
     virtual void BeginBatch() = 0;
     /// The options panel and the output folder, read anew for each row.
     virtual BatchOptions ReadOptions() = 0;
-    /// The text of a cell of the list (column 3 "Start Time", 4 "End Time").
-    virtual std::string CellText(int row, int column) = 0;
+    /// The part of a row's source to convert, as its clip was set.
+    virtual ClipTimes ReadClip(int row) = 0;
+    /// Whether a row is ticked, read when its turn comes: an unticked row is left out.
+    virtual bool RowTicked(int row) = 0;
     /// Selects and focuses a row of the list.
     virtual void SelectRow(int row) = 0;
     /// One progress value of the running row: bar position, bar caption and the row's status.
     virtual void ShowProgress(int row, int percent, const std::string& caption,
                               const std::string& status) = 0;
+    /// Writes a row's status cell without touching the progress bar: "Failed" for a row whose
+    /// conversion failed, "Ready" again for a row whose conversion was stopped.
+    virtual void ShowRowStatus(int row, const std::string& status) = 0;
     /// A message box owned by the main window, with only an OK button; returns once closed.
     virtual void ShowMessage(const std::string& text, const std::string& caption,
                              MessageIcon icon) = 0;
     /// The completion check boxes, read when the batch ends.
     virtual bool ShutdownChecked() = 0;
     virtual bool OpenFolderChecked() = 0;
-    /// Whether a row is ticked, read when its turn comes: an unticked row is left out. A host
-    /// without check boxes converts every row.
-    virtual bool RowTicked(int row) {
-        (void)row;
-        return true;
-    }
-    /// Writes a row's status cell without touching the progress bar: "Failed" for a row whose
-    /// conversion failed, "Ready" again for a row whose conversion was stopped.
-    virtual void ShowRowStatus(int row, const std::string& status) {
-        (void)row;
-        (void)status;
-    }
 };

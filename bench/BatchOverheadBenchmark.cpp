@@ -34,9 +34,11 @@ public:
     explicit QuietHost(std::string outputDir) : m_outputDir(std::move(outputDir)) {}
     void BeginBatch() override {}
     BatchOptions ReadOptions() override { return {"128", "44100", 1, 256, "To MP3", m_outputDir}; }
-    std::string CellText(int, int column) override { return column == 3 ? "00:00:00" : m_end; }
+    ClipTimes ReadClip(int) override { return {"00:00:00", m_end}; }
+    bool RowTicked(int) override { return true; }
     void SelectRow(int) override {}
     void ShowProgress(int, int, const std::string&, const std::string&) override {}
+    void ShowRowStatus(int, const std::string&) override {}
     void ShowMessage(const std::string& text, const std::string&, MessageIcon) override {
         if (text != "Encoding Finish!") {
             std::fprintf(stderr, "message: %s\n", text.c_str());

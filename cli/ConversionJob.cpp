@@ -2,6 +2,7 @@
 // Copyright 2026 Qel Audio Converter developers
 #include "ConversionJob.h"
 
+#include "ConvertRequest.h"
 #include "EncoderSetup.h"
 #include "FolderImageCopier.h"
 #include "OutputClaim.h"
@@ -13,6 +14,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <sys/stat.h>
@@ -20,28 +22,28 @@
 
 namespace {
 
-BatchOptions OptionsOf(const CliOptions& options) {
-    BatchOptions batch;
-    batch.bitrateText = options.bitrate;
-    batch.sampleRateText = options.sampleRate;
-    batch.channelIndex = options.channels - 1;
-    batch.volume = options.Volume();
-    batch.targetCaption = options.targetCaption;
-    batch.outputDir = options.outputDir;
-    return batch;
+FileConverter::Settings SettingsOf(const CliOptions& options) {
+    FileConverter::Settings settings;
+    settings.bitrate = std::strtod(options.bitrate.c_str(), nullptr);
+    settings.sampleRate = std::strtod(options.sampleRate.c_str(), nullptr);
+    settings.channels = options.channels;
+    settings.volume = options.Volume();
+    settings.targetCode = TargetCodeFromCaption(options.targetCaption.substr(0, 255).c_str());
+    settings.outputDir = options.outputDir;
+    return settings;
 }
 
-CBatchDriver::Existing ExistingOf(const std::string& choice) {
+FileConverter::Existing ExistingOf(const std::string& choice) {
     if (choice == "update") {
-        return CBatchDriver::Existing::Update;
+        return FileConverter::Existing::Update;
     }
     if (choice == "overwrite") {
-        return CBatchDriver::Existing::Overwrite;
+        return FileConverter::Existing::Overwrite;
     }
     if (choice == "rename") {
-        return CBatchDriver::Existing::Rename;
+        return FileConverter::Existing::Rename;
     }
-    return CBatchDriver::Existing::Skip;
+    return FileConverter::Existing::Skip;
 }
 
 } // namespace
@@ -49,18 +51,17 @@ CBatchDriver::Existing ExistingOf(const std::string& choice) {
 ConversionJob::ConversionJob(int index, JobShared& shared, std::string scriptPath)
     : m_index(index), m_shared(shared), m_scriptPath(std::move(scriptPath)), m_trace(shared.trace),
       m_engine({m_trace, shared.eventLog}),
-      m_host(OptionsOf(shared.options), shared.options.startTime, shared.options.endTime,
-             [this](int percent) { m_shared.printer.Progress(m_index, percent); }),
-      m_driver(m_engine, m_host, m_actions,
-               CBatchDriver::Config{
-                   m_scriptPath, shared.tracePath, "",
-                   [this](const std::string& file) { return m_shared.registry.Reserve(file); },
-                   ExistingOf(shared.options.existing),
-                   [this](int, const std::string& reason) { m_skipReason = reason; }}) {
+      m_converter(m_engine,
+                  FileConverter::Config{
+                      m_scriptPath, shared.tracePath, "",
+                      [this](const std::string& file) { return m_shared.registry.Reserve(file); },
+                      ExistingOf(shared.options.existing), nullptr,
+                      [this](int percent) { m_shared.printer.Progress(m_index, percent); }}),
+      m_settings(SettingsOf(shared.options)) {
     EncoderSetup setup{};
     setup.bScriptEnabled = 1;
-    setup.pfnProgress = &CBatchDriver::OnProgress;
-    setup.pUser = &m_driver;
+    setup.pfnProgress = &FileConverter::OnProgress;
+    setup.pUser = &m_converter;
     std::snprintf(setup.szAppDir, sizeof setup.szAppDir, "%s", shared.appFolder.c_str());
     // A process start per file to measure it is what small files cost most; the demuxers in
     // this process measure everything the encoder converts.
@@ -92,9 +93,8 @@ void ConversionJob::Join() {
 
 void ConversionJob::Stop() {
     if (m_busy) {
-        if (!m_driver.Stop()) {
-            m_engine.bStop();
-        }
+        // Also when the conversion has not started yet: the converter then starts none.
+        m_converter.Stop();
     }
 }
 
@@ -119,10 +119,10 @@ void ConversionJob::ConvertOne(const std::string& source, const std::string& sub
     }
     m_shared.registry.AddInput(source);
     printer.Started(m_index, source);
-    if (source.size() > CBatchDriver::kMaxPathBytes) {
+    if (source.size() > FileConverter::kMaxPathBytes) {
         // The request would carry it cut: another file's name.
         printer.Failed(m_index, source,
-                       "the path is longer than " + std::to_string(CBatchDriver::kMaxPathBytes) +
+                       "the path is longer than " + std::to_string(FileConverter::kMaxPathBytes) +
                            " bytes, the longest path the converter takes",
                        tracePath);
         return;
@@ -144,8 +144,7 @@ void ConversionJob::ConvertOne(const std::string& source, const std::string& sub
         return;
     }
 
-    const std::string outputDir = subfolder.empty() ? m_shared.options.outputDir
-                                                    : m_shared.options.outputDir + "/" + subfolder;
+    const std::string outputDir = OutputFolder(m_shared.options, subfolder);
     const std::string upToDate = AlreadyConverted(source, outputDir);
     if (!upToDate.empty()) {
         printer.Skipped(m_index, source, upToDate);
@@ -156,8 +155,8 @@ void ConversionJob::ConvertOne(const std::string& source, const std::string& sub
     }
 
     m_trace.Reset();
-    FileSlot slot{};
-    if (m_engine.bGetMediaFileContent(source.c_str(), &slot.request) != 1) {
+    ConvertRequest request{};
+    if (m_engine.bGetMediaFileContent(source.c_str(), &request) != 1) {
         if (m_shared.signals.StopArrived()) {
             // Ctrl+C reaches the probing encoder too: a stopped probe says nothing of the file.
             printer.Stopped(m_index);
@@ -171,55 +170,54 @@ void ConversionJob::ConvertOne(const std::string& source, const std::string& sub
                        tracePath);
         return;
     }
-    ConvertRequest& request = slot.request;
     std::snprintf(request.szSourceFile, sizeof request.szSourceFile, "%s", source.c_str());
     if (request.bHasVideo == 1 || request.bUseScript == 1) {
         request.dDuration = request.dMediaDuration;
     }
-    m_host.BeginFile(outputDir, request.dDuration);
 
-    m_skipReason.clear();
     m_busy = true;
     if (m_shared.stopping) {
         m_busy = false;
         printer.Stopped(m_index);
         return;
     }
-    const int result = m_driver.RunBatch(&slot, 1);
+    FileConverter::Settings settings = m_settings;
+    settings.outputDir = outputDir;
+    // The clip options as given: an empty start or end is the file's own.
+    const FileConverter::Outcome outcome = m_converter.Convert(
+        request, settings, {m_shared.options.startTime, m_shared.options.endTime});
     m_busy = false;
 
-    const TargetInfo* target = FindTarget(request.nTargetType);
-    // The engine gives the output its extension; the driver chose the name without it.
-    std::string output = request.szOutputFile;
-    const std::string extension = target ? target->szExtension : "";
-    if (output.size() < extension.size() ||
-        output.compare(output.size() - extension.size(), extension.size(), extension) != 0) {
-        output += extension;
-    }
-    if (result == 1 && !m_skipReason.empty()) {
-        printer.Skipped(m_index, source, m_skipReason);
+    using Kind = FileConverter::Outcome::Kind;
+    switch (outcome.kind) {
+    case Kind::Converted:
+        printer.Converted(m_index, source, outcome.output);
         if (m_shared.images) {
             m_shared.images->SourceDone(source, outputDir);
         }
         return;
-    }
-    if (result == 1 && slot.bDone == 1) {
-        printer.Converted(m_index, source, output);
+    case Kind::Skipped:
+        printer.Skipped(m_index, source, outcome.reason);
         if (m_shared.images) {
             m_shared.images->SourceDone(source, outputDir);
         }
         return;
+    case Kind::Stopped:
+        // The encoder kept its unfinished file out of the output's place, and the converter
+        // gave up the name it had claimed.
+        printer.Stopped(m_index);
+        return;
+    case Kind::Failed:
+        break;
     }
     // A Ctrl+C may end the encoder before the stop does: a failure then is the stop.
-    if (result == 1 || m_shared.signals.StopArrived()) {
-        // Stopped: the encoder kept its unfinished file out of the output's place, and the
-        // driver gave up the name it had claimed.
+    if (m_shared.signals.StopArrived()) {
         printer.Stopped(m_index);
         return;
     }
     std::string reason = m_trace.LastError();
     if (reason.empty()) {
-        reason = m_host.LastError();
+        reason = outcome.message;
     }
     if (reason.empty()) {
         reason = "the encoder failed";
@@ -227,38 +225,51 @@ void ConversionJob::ConvertOne(const std::string& source, const std::string& sub
     printer.Failed(m_index, source, reason, tracePath);
 }
 
-std::string ConversionJob::AlreadyConverted(const std::string& source,
-                                            const std::string& outputDir) {
-    const CBatchDriver::Existing policy = ExistingOf(m_shared.options.existing);
-    if (policy != CBatchDriver::Existing::Skip && policy != CBatchDriver::Existing::Update) {
-        return "";
+std::string ConversionJob::OutputFolder(const CliOptions& options, const std::string& subfolder) {
+    return subfolder.empty() ? options.outputDir : options.outputDir + "/" + subfolder;
+}
+
+bool ConversionJob::OutputUpToDate(const CliOptions& options, const std::string& source,
+                                   const std::string& outputDir) {
+    const FileConverter::Existing policy = ExistingOf(options.existing);
+    if (policy != FileConverter::Existing::Skip && policy != FileConverter::Existing::Update) {
+        return false;
     }
     const TargetInfo* target =
-        FindTarget(TargetCodeFromCaption(m_shared.options.targetCaption.substr(0, 255).c_str()));
+        FindTarget(TargetCodeFromCaption(options.targetCaption.substr(0, 255).c_str()));
     if (!target) {
-        return "";
+        return false;
     }
-    // The name the driver tries first; anything less plain (a name this run took, a source, a
-    // claim in progress, a dead run's placeholder) is left to the driver, which probes and
+    // The name the converter tries first; anything less plain (a name this run took, a source,
+    // a claim in progress, a dead run's placeholder) is left to the converter, which probes and
     // decides as for any file.
-    const std::string file = outputDir + "/" + CBatchDriver::BaseName(source) + target->szExtension;
-    if (file.size() > CBatchDriver::kMaxPathBytes) {
-        return "";
+    const std::string file =
+        outputDir + "/" + FileConverter::BaseName(source) + target->szExtension;
+    if (file.size() > FileConverter::kMaxPathBytes) {
+        return false;
     }
     struct stat info {};
     if (lstat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size == 0) {
+        return false;
+    }
+    return policy == FileConverter::Existing::Skip || !FileConverter::ModifiedAfter(source, file);
+}
+
+std::string ConversionJob::AlreadyConverted(const std::string& source,
+                                            const std::string& outputDir) {
+    if (!OutputUpToDate(m_shared.options, source, outputDir)) {
         return "";
     }
-    const bool newerSource = CBatchDriver::ModifiedAfter(source, file);
-    if (policy == CBatchDriver::Existing::Update && newerSource) {
-        return "";
-    }
+    const TargetInfo* target = FindTarget(m_settings.targetCode);
+    const std::string file =
+        outputDir + "/" + FileConverter::BaseName(source) + target->szExtension;
+    const bool newerSource = FileConverter::ModifiedAfter(source, file);
     std::string error;
     OutputClaim claim;
     if (claim.Take(file, false, error) != OutputClaim::State::Existing) {
         return "";
     }
-    // Claimed for this source as the driver would: another source of this run with the same
+    // Claimed for this source as the converter would: another source of this run with the same
     // name moves on to "name (2)".
     if (!m_shared.registry.Reserve(file)) {
         return "";

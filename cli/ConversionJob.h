@@ -2,12 +2,10 @@
 // Copyright 2026 Qel Audio Converter developers
 #pragma once
 
-#include "CBatchDriver.h"
 #include "CEncoderCntl.h"
-#include "CliBatchHost.h"
 #include "CliOptions.h"
 #include "ErrorTraceOutlet.h"
-#include "NoCompletionActions.h"
+#include "FileConverter.h"
 
 #include <atomic>
 #include <string>
@@ -35,8 +33,8 @@ struct JobShared {
     FolderImageCopier* images = nullptr; // with --copy-images: told of each output in place
 };
 
-/// One conversion lane: a thread with its own engine, batch driver and input script, taking
-/// files from the shared queue and converting them one at a time.
+/// One conversion lane: a thread with its own engine, converter and input script, taking files
+/// from the shared queue and converting them one at a time.
 class ConversionJob {
 public:
     ConversionJob(int index, JobShared& shared, std::string scriptPath);
@@ -51,12 +49,20 @@ public:
     /// True while the thread has not finished.
     bool Running() const { return m_running; }
 
+    /// The folder a source's output goes to: the output folder, or `subfolder` below it.
+    static std::string OutputFolder(const CliOptions& options, const std::string& subfolder);
+    /// True when the first name `source`'s output would take holds a finished output that the
+    /// skip or update choice leaves alone: the file needs neither a probe nor an encoder. A
+    /// look at the output alone; the job still claims the name before it skips the file.
+    static bool OutputUpToDate(const CliOptions& options, const std::string& source,
+                               const std::string& outputDir);
+
 private:
     void Run();
     void ConvertOne(const std::string& source, const std::string& subfolder);
     /// Why `source` needs no conversion, decided from its first output name alone under the
-    /// skip and update choices (nothing probed, no encoder started); empty when the driver must
-    /// decide.
+    /// skip and update choices (nothing probed, no encoder started); empty when the converter
+    /// must decide.
     std::string AlreadyConverted(const std::string& source, const std::string& outputDir);
 
     int m_index;
@@ -64,10 +70,8 @@ private:
     std::string m_scriptPath;
     ErrorTraceOutlet m_trace;
     CEncoderCntl m_engine;
-    CliBatchHost m_host;
-    NoCompletionActions m_actions;
-    CBatchDriver m_driver;
-    std::string m_skipReason; // why the driver skipped the current file, or empty
+    FileConverter m_converter;
+    FileConverter::Settings m_settings;
     std::atomic<bool> m_busy{false};
     std::atomic<bool> m_running{false};
     std::thread m_thread;

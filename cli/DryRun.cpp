@@ -2,7 +2,7 @@
 // Copyright 2026 Qel Audio Converter developers
 #include "DryRun.h"
 
-#include "CBatchDriver.h"
+#include "FileConverter.h"
 
 #include <sys/stat.h>
 
@@ -21,7 +21,7 @@ DryRun::DryRun(const CliOptions& options) : m_options(options), m_extension("." 
 std::string DryRun::Describe(const std::string& source, const std::string& subfolder) {
     const std::string folder =
         subfolder.empty() ? m_options.outputDir : m_options.outputDir + "/" + subfolder;
-    const std::string stem = folder + "/" + CBatchDriver::BaseName(source);
+    const std::string stem = folder + "/" + FileConverter::BaseName(source);
     struct stat sourceInfo {};
     const bool sourceThere = stat(source.c_str(), &sourceInfo) == 0;
     std::string candidate = stem + m_extension;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Copyright 2026 Qel Audio Converter developers
-// qelconv: converts files and folders from the command line with the window's batch driver,
-// engine and encoder, several files side by side.
+// qelconv: converts files and folders from the command line with the window's converter of a
+// file, engine and encoder, several files side by side.
 #include "AppPaths.h"
 #include "ChildProcess.h"
 #include "CliOptions.h"
@@ -159,6 +159,11 @@ int main(int argc, char** argv) {
     };
     SourceQueue queue(options.inputs, options.outputDir, reports);
     queue.AddListed(std::move(listed));
+    // What is converted already is not read again, not even to see whether it holds sound.
+    queue.SetUpToDate([&options](const SourceItem& item) {
+        return ConversionJob::OutputUpToDate(options, item.path,
+                                             ConversionJob::OutputFolder(options, item.subfolder));
+    });
     std::atomic<bool> stopping{false};
     SignalWatcher watcher;
     JobShared shared{options,        queue,           registry,     printer,  trace,

@@ -74,6 +74,11 @@ void SourceQueue::AddListed(std::vector<std::string> names) {
                        std::make_move_iterator(names.end()));
 }
 
+void SourceQueue::SetUpToDate(std::function<bool(const SourceItem& item)> upToDate) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_upToDate = std::move(upToDate);
+}
+
 SourceQueue::SourceQueue(std::vector<std::string> arguments, const std::string& outputFolder,
                          WalkReports reports)
     : m_arguments(std::move(arguments)), m_reports(std::move(reports)) {
@@ -193,7 +198,8 @@ std::optional<SourceItem> SourceQueue::Next() {
         const std::string& path = candidate->item.path;
         // The probe runs outside the lock, so that the jobs probe side by side. A file that
         // cannot be read goes on, to fail with the reason.
-        if (candidate->walked && access(path.c_str(), R_OK) == 0) {
+        if (candidate->walked && !(m_upToDate && m_upToDate(candidate->item)) &&
+            access(path.c_str(), R_OK) == 0) {
             const std::string why = WhyNoSound(path);
             if (!why.empty()) {
                 if (m_reports.skipped) {

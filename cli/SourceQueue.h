@@ -42,6 +42,10 @@ public:
     /// Adds names read from a list (before the first Next): taken like the arguments, except that
     /// a relative name keeps its folders below the output folder ("a/b/x.wav" gives "a/b").
     void AddListed(std::vector<std::string> names);
+    /// Optional, before the first Next: a walked file for which `upToDate` is true is handed out
+    /// without the probe, unread: its output needs no conversion, and a rerun over an unchanged
+    /// library reads no file of it. Called outside the queue's lock, from any thread.
+    void SetUpToDate(std::function<bool(const SourceItem& item)> upToDate);
     /// The next file, or nothing when all are handed out.
     std::optional<SourceItem> Next();
     /// How many files Next has handed out.
@@ -72,6 +76,7 @@ private:
     size_t m_next = 0;
     size_t m_firstListed = SIZE_MAX; // the arguments from here on came from a list
     WalkReports m_reports;
+    std::function<bool(const SourceItem& item)> m_upToDate;
     std::optional<FileId> m_outputFolder;
     std::set<FileId> m_seenFiles;
     std::set<FileId> m_seenFolders;

@@ -7,6 +7,7 @@
 #include "EngineTestSupport.h"
 #include "FailureReasonOutlet.h"
 #include "MediaProbe.h"
+#include "OtherConverter.h"
 #include "OutputClaim.h"
 
 #include <algorithm>
@@ -54,9 +55,9 @@ public:
         std::lock_guard<std::mutex> lock(mutex);
         return options;
     }
-    std::string CellText(int row, int column) override {
+    ClipTimes ReadClip(int row) override {
         std::lock_guard<std::mutex> lock(mutex);
-        return cells[row][column];
+        return {cells[row][3], cells[row][4]};
     }
     void SelectRow(int row) override {
         selected.push_back(row);
@@ -125,49 +126,6 @@ public:
     }
     int shutdowns = 0;
     std::vector<std::string> opened;
-};
-
-/// Another process holding a file as a converter holds the output it converts into: it makes the
-/// file when missing (empty, as a claim is) and keeps an flock on it until it is killed, which
-/// leaves the file as a run that died leaves it.
-class OtherConverter {
-public:
-    explicit OtherConverter(const std::string& path) {
-        int ready[2];
-        if (pipe(ready) != 0) {
-            return;
-        }
-        const char* file = path.c_str();
-        m_pid = fork();
-        if (m_pid == 0) {
-            // Only calls that are safe after fork in a process with threads.
-            const int fd = open(file, O_RDONLY | O_CREAT | O_NOFOLLOW, 0666);
-            const char held = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0 ? 1 : 0;
-            if (write(ready[1], &held, 1) != 1) {
-                _exit(1);
-            }
-            for (;;) {
-                pause();
-            }
-        }
-        close(ready[1]);
-        char held = 0;
-        m_holds = m_pid > 0 && read(ready[0], &held, 1) == 1 && held == 1;
-        close(ready[0]);
-    }
-    ~OtherConverter() { Kill(); }
-    bool Holds() const { return m_holds; }
-    void Kill() {
-        if (m_pid > 0) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-            m_pid = -1;
-        }
-    }
-
-private:
-    pid_t m_pid = -1;
-    bool m_holds = false;
 };
 
 // The regular files below `folder`, as paths relative to it, sorted.
@@ -734,15 +692,15 @@ TEST(BatchDriver, BaseNameAndOutputFolder) {
         {"/m/trailing.", "trailing"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(c.base, CBatchDriver::BaseName(c.path)) << c.path;
+        EXPECT_EQ(c.base, FileConverter::BaseName(c.path)) << c.path;
     }
     TempDir dir;
     std::string cwd = fs::current_path().string();
-    EXPECT_EQ(0, CBatchDriver::MakeOutputFolder(dir.Path() + "x/y/z/"));
+    EXPECT_EQ(0, FileConverter::MakeOutputFolder(dir.Path() + "x/y/z/"));
     EXPECT_TRUE(fs::is_directory(dir.Path() + "x/y/z"));
-    EXPECT_EQ(0, CBatchDriver::MakeOutputFolder(dir.Path() + "x/y/z"));
+    EXPECT_EQ(0, FileConverter::MakeOutputFolder(dir.Path() + "x/y/z"));
     WriteFile(dir.File("file"), "x");
-    EXPECT_EQ(-1, CBatchDriver::MakeOutputFolder(dir.File("file") + "/sub"));
+    EXPECT_EQ(-1, FileConverter::MakeOutputFolder(dir.File("file") + "/sub"));
     EXPECT_EQ(cwd, fs::current_path().string());
 }
 

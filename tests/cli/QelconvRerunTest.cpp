@@ -156,6 +156,40 @@ TEST(QelconvProbe, AFileTheDemuxersCannotMeasureFailsWithAReason) {
     EXPECT_EQ(encoder.Starts().size(), 1u) << Joined(encoder.Starts());
 }
 
+TEST(QelconvProbe, AnUnchangedRerunReadsNoSourceWhoseOutputIsUpToDate) {
+    TempDir dir;
+    CountingEncoder encoder(dir);
+    MakeTree(dir, kTree);
+    std::string output;
+    ASSERT_EQ(RunCounted(dir, encoder, {"--output", "out", "in"}, &output), 0) << output;
+    // The sources hold no sound any more, their outputs still newer than they: a rerun that
+    // read them to see whether they hold sound would pass over them as no media.
+    for (const std::string& source : kTree) {
+        const std::string path = dir.File("work/" + source);
+        const fs::file_time_type modified = fs::last_write_time(path);
+        WriteFile(path, "words, not sound");
+        fs::last_write_time(path, modified);
+    }
+    // A file without an output is still looked at, and reported as before.
+    WriteFile(dir.File("work/in/notes.mp3"), "words, not sound, under the name of a media file");
+    const std::vector<std::vector<std::string>> choices = {{}, {"--existing", "update"}};
+    for (const std::vector<std::string>& choice : choices) {
+        SCOPED_TRACE(Joined(choice));
+        encoder.Forget();
+        std::vector<std::string> again = {"--jobs", "2", "--output", "out"};
+        again.insert(again.end(), choice.begin(), choice.end());
+        again.push_back("in");
+        ASSERT_EQ(RunCounted(dir, encoder, again, &output), 0) << output;
+        for (const char* line : {"skipped in/a.wav: out/a.mp3 is up to date\n",
+                                 "skipped in/b.wav: out/b.mp3 is up to date\n",
+                                 "skipped in/sub/c.wav: out/sub/c.mp3 is up to date\n",
+                                 "skipped in/notes.mp3: not recognised as audio or video\n"}) {
+            EXPECT_NE(output.find(line), std::string::npos) << line << output;
+        }
+        EXPECT_EQ(encoder.Starts().size(), 0u) << Joined(encoder.Starts());
+    }
+}
+
 struct RerunCase {
     const char* name;
     std::vector<std::string> sources;   // made below "work" before the first run
