@@ -341,21 +341,28 @@ TEST_F(CheckListTest, KeyboardMovesTheSelection) {
         AddRow();
     }
     m_list->SelectItem(0);
-    SendKey(m_list, WXK_DOWN);
-    SendKey(m_list, WXK_DOWN);
-    EXPECT_EQ(m_list->GetSelectedItem(), 2);
-    SendKey(m_list, WXK_UP);
-    EXPECT_EQ(m_list->GetSelectedItem(), 1);
-    SendKey(m_list, WXK_END);
-    EXPECT_EQ(m_list->GetSelectedItem(), 19);
+    // The keys come from the display's keyboard, to the focused list as a user's would.
+    ASSERT_TRUE(WaitFor([this] { return m_list->IsShownOnScreen(); }));
+    ASSERT_TRUE(RealInput::Focus(m_list));
+    const auto selected = [this](int row) {
+        return WaitFor([this, row] { return m_list->GetSelectedItem() == row; });
+    };
+    RealInput::Key(WXK_DOWN);
+    RealInput::Key(WXK_DOWN);
+    EXPECT_TRUE(selected(2)) << m_list->GetSelectedItem();
+    RealInput::Key(WXK_UP);
+    EXPECT_TRUE(selected(1)) << m_list->GetSelectedItem();
+    RealInput::Key(WXK_END);
+    EXPECT_TRUE(selected(19)) << m_list->GetSelectedItem();
     // The last row was scrolled into view.
     EXPECT_GT(m_list->GetTopRow(), 0);
     wxRect last = Cell(19, 0);
     EXPECT_LE(last.GetBottom(), m_list->GetClientSize().y);
-    SendKey(m_list, WXK_DOWN);
+    RealInput::Key(WXK_DOWN);
+    Settle(100);
     EXPECT_EQ(m_list->GetSelectedItem(), 19);
-    SendKey(m_list, WXK_HOME);
-    EXPECT_EQ(m_list->GetSelectedItem(), 0);
+    RealInput::Key(WXK_HOME);
+    EXPECT_TRUE(selected(0)) << m_list->GetSelectedItem();
     EXPECT_EQ(m_list->GetTopRow(), 0);
 }
 
@@ -481,8 +488,8 @@ TEST_F(CheckListTest, TheCellUnderThePointerShowsItsTip) {
     ASSERT_TRUE(WaitFor([this] { return m_list->IsShownOnScreen(); }));
     const wxRect withTip = Cell(1, 1);
     RealInput::MoveTo(m_list, withTip.GetPosition() + wxPoint(20, 4));
-    EXPECT_TRUE(WaitFor(
-        [this] { return m_list->GetToolTipText() == "/music/a long folder/track.flac"; }));
+    EXPECT_TRUE(
+        WaitFor([this] { return m_list->GetToolTipText() == "/music/a long folder/track.flac"; }));
     // Another cell has no tip.
     RealInput::MoveTo(m_list, Cell(0, 1).GetPosition() + wxPoint(20, 4));
     EXPECT_TRUE(WaitFor([this] { return m_list->GetToolTipText().empty(); }));

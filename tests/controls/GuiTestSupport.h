@@ -70,13 +70,6 @@ inline void Click(wxWindow* window, const wxPoint& point) {
     SendMouse(window, wxEVT_LEFT_UP, point);
 }
 
-inline void SendKey(wxWindow* window, int keyCode) {
-    wxKeyEvent event(wxEVT_KEY_DOWN);
-    event.SetEventObject(window);
-    event.m_keyCode = keyCode;
-    window->GetEventHandler()->ProcessEvent(event);
-}
-
 inline void SendFocus(wxWindow* window, bool gained) {
     wxFocusEvent event(gained ? wxEVT_SET_FOCUS : wxEVT_KILL_FOCUS, window->GetId());
     event.SetEventObject(window);

@@ -11,6 +11,7 @@
 #include "CLinkLabel.h"
 #include "CRangeSlider.h"
 #include "CShutdownCountdownDlg.h"
+#include "ConverterWindowTest.h"
 #include "EngineTestSupport.h"
 #include "FileFilter.h"
 #include "MediaProbe.h"
@@ -18,7 +19,6 @@
 #include "ResourceIds.h"
 #include "TargetCodes.h"
 #include "TraceLog.h"
-#include "ConverterWindowTest.h"
 #include "WindowTestSupport.h"
 
 #include <wx/button.h>
@@ -198,7 +198,7 @@ TEST_F(ConverterWindowTest, EscapeDuringABatchStopsItAndEndsWithoutActions) {
     Control<wxCheckBox>(Dlg(), IDC_SHUTDOWN).SetValue(true);
     Add({ToneFile("long.wav", 240), ToneFile("one.wav", 1)});
     EncodeUntilRunning();
-    PressKey(Dlg(), WXK_ESCAPE);
+    TypeEscape();
     EXPECT_TRUE(NoChildrenLeft()) << "the encoder ended before the window did";
     EXPECT_TRUE(WaitFor([this] { return !m_dlg; })) << "the window ended";
     EXPECT_EQ(0, m_actions.Shutdowns()) << "leaving never powers the computer off";

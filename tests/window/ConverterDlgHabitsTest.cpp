@@ -142,8 +142,7 @@ TEST_F(ConverterHabitsTest, TheVolumeCaptionFollowsKeyboardMovesOfTheSlider) {
          {Step{WXK_END, 768}, Step{WXK_LEFT, 767}, Step{WXK_HOME, 0}, Step{WXK_RIGHT, 1}}) {
         SCOPED_TRACE(step.key);
         RealInput::Key(step.key);
-        ASSERT_TRUE(WaitFor([&] { return volume.GetValue() == step.value; }))
-            << volume.GetValue();
+        ASSERT_TRUE(WaitFor([&] { return volume.GetValue() == step.value; })) << volume.GetValue();
         EXPECT_TRUE(WaitFor([&] {
             return caption() == wxString::FromUTF8(::VolumeCaption(step.value));
         })) << caption();
@@ -161,7 +160,7 @@ TEST_F(ConverterHabitsTest, AddOpensInTheFolderLastUsedAcrossRuns) {
     EXPECT_EQ(wxString::FromUTF8(folder), Dlg().fileDialogStart) << "the folder last used";
 
     // Escape leaves without saving settings, this one included.
-    PressKey(Dlg(), WXK_ESCAPE);
+    TypeEscape();
     ASSERT_TRUE(WaitFor([this] { return !m_dlg; }));
     EXPECT_EQ(m_settingsText, ReadFile(m_paths.settingsFile));
 

@@ -10,6 +10,7 @@
 #include "CLinkLabel.h"
 #include "CRangeSlider.h"
 #include "CShutdownCountdownDlg.h"
+#include "ConverterWindowTest.h"
 #include "EngineTestSupport.h"
 #include "FileFilter.h"
 #include "MediaProbe.h"
@@ -17,7 +18,6 @@
 #include "ResourceIds.h"
 #include "TargetCodes.h"
 #include "TraceLog.h"
-#include "ConverterWindowTest.h"
 #include "WindowTestSupport.h"
 
 #include <wx/button.h>
@@ -140,7 +140,7 @@ TEST_F(ConverterWindowTest, EscapeEndsTheWindowWithoutSaving) {
     Control<wxCheckBox>(Dlg(), IDC_OPEN_FOLDER).SetValue(false);
     Dlg().folderToChoose = "/tmp";
     ClickButton(Dlg(), IDC_BROWSE);
-    PressKey(Dlg(), WXK_ESCAPE);
+    TypeEscape();
     EXPECT_TRUE(WaitFor([this] { return !m_dlg; })) << "the window ended";
     EXPECT_EQ(m_settingsText, ReadFile(m_paths.settingsFile));
 }

@@ -12,6 +12,7 @@
 #include "CLinkLabel.h"
 #include "CRangeSlider.h"
 #include "CShutdownCountdownDlg.h"
+#include "ConverterWindowTest.h"
 #include "EngineTestSupport.h"
 #include "FileFilter.h"
 #include "MediaProbe.h"
@@ -19,7 +20,6 @@
 #include "ResourceIds.h"
 #include "TargetCodes.h"
 #include "TraceLog.h"
-#include "ConverterWindowTest.h"
 #include "WindowTestSupport.h"
 
 #include <wx/button.h>

@@ -11,6 +11,7 @@
 #include "CLinkLabel.h"
 #include "CRangeSlider.h"
 #include "CShutdownCountdownDlg.h"
+#include "ConverterWindowTest.h"
 #include "EngineTestSupport.h"
 #include "FileFilter.h"
 #include "MediaProbe.h"
@@ -18,7 +19,6 @@
 #include "ResourceIds.h"
 #include "TargetCodes.h"
 #include "TraceLog.h"
-#include "ConverterWindowTest.h"
 #include "UserWindowTest.h"
 #include "WindowTestSupport.h"
 

@@ -32,6 +32,12 @@ void ConverterWindowTest::ShowOnScreen() {
     ASSERT_TRUE(WaitFor([this] { return m_dlg->IsShownOnScreen(); }));
 }
 
+void ConverterWindowTest::TypeEscape() {
+    ShowOnScreen();
+    ASSERT_TRUE(RealInput::Focus(&List())) << "the list takes the focus";
+    RealInput::Key(WXK_ESCAPE);
+}
+
 CCheckListCtrl& ConverterWindowTest::List() {
     return Control<CCheckListCtrl>(Dlg(), IDC_FILE_LIST);
 }

@@ -37,6 +37,9 @@ protected:
 
     /// Brings the window to the front and waits until the display shows it.
     void ShowOnScreen();
+    /// Escape typed on the display's keyboard while the file list has the focus: the toolkit
+    /// routes it as it routes a user's key.
+    void TypeEscape();
 
     TestConverterDlg& Dlg() { return *m_dlg; }
     CCheckListCtrl& List();

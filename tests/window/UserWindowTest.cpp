@@ -35,10 +35,10 @@ void UserWindowTest::SavePicture(const char* name) {
     // Drawn when two pictures in a row, a moment apart, are the same.
     wxImage last;
     const wxImage picture = WaitForPicture(Dlg(), [&last](const wxImage& shown) {
-        const bool same = last.IsOk() && last.GetSize() == shown.GetSize() &&
-                          std::equal(shown.GetData(),
-                                     shown.GetData() + shown.GetWidth() * shown.GetHeight() * 3,
-                                     last.GetData());
+        const bool same =
+            last.IsOk() && last.GetSize() == shown.GetSize() &&
+            std::equal(shown.GetData(), shown.GetData() + shown.GetWidth() * shown.GetHeight() * 3,
+                       last.GetData());
         last = shown.Copy();
         Settle(100);
         return same;

@@ -150,13 +150,6 @@ void ClickButton(wxWindow& dialog, int id) {
     button->GetEventHandler()->ProcessEvent(click);
 }
 
-void PressKey(wxWindow& dialog, int keyCode) {
-    wxKeyEvent key(wxEVT_CHAR_HOOK);
-    key.SetEventObject(&dialog);
-    key.m_keyCode = keyCode;
-    dialog.GetEventHandler()->ProcessEvent(key);
-}
-
 void RightClick(wxWindow& window, const wxPoint& point) {
     wxMouseEvent down(wxEVT_RIGHT_DOWN);
     down.SetEventObject(&window);

@@ -120,8 +120,6 @@ private:
 
 /// Sends a button's click (its command event) through the button, as a click does.
 void ClickButton(wxWindow& dialog, int id);
-/// Sends a key to the window's top level as the toolkit does before any control sees it.
-void PressKey(wxWindow& dialog, int keyCode);
 /// A right click on a point of a window.
 void RightClick(wxWindow& window, const wxPoint& point);
 
