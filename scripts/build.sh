@@ -18,9 +18,13 @@ case "$variant" in
 esac
 
 # A compiler cache, when present, lets several checkouts and both variants share unchanged objects.
+# The test programs and the window library use precompiled headers: the cache takes them only
+# when it may ignore the header's own macros and time stamps (the header is made in the same
+# build, just before its users).
 launcher=()
 if command -v ccache >/dev/null; then
     export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(dirname "$PWD")}" CCACHE_NOHASHDIR=1
+    export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
 

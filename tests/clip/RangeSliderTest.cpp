@@ -264,7 +264,7 @@ TEST_F(RangeSliderTest, UpAndDownFromTheKeyboardKeepTheFocusOnTheSlider) {
     // Controls before and after the slider, where a focus move would go.
     auto* before = new wxButton(m_parent, wxID_ANY, "Before", wxPoint(10, 60));
     auto* after = new wxButton(m_parent, wxID_ANY, "After", wxPoint(120, 60));
-    ASSERT_TRUE(RealInput::Until([&] { return after->IsShownOnScreen(); }));
+    ASSERT_TRUE(WaitFor([&] { return after->IsShownOnScreen(); }));
     ASSERT_TRUE(RealInput::Focus(m_slider));
     for (int key : {WXK_DOWN, WXK_UP, WXK_DOWN, WXK_NUMPAD_UP}) {
         SCOPED_TRACE(key);
@@ -276,7 +276,7 @@ TEST_F(RangeSliderTest, UpAndDownFromTheKeyboardKeepTheFocusOnTheSlider) {
     EXPECT_TRUE(m_codes.empty());
     // The keys do reach the slider: Right moves the selection.
     RealInput::Key(WXK_RIGHT);
-    EXPECT_TRUE(RealInput::Until([this] { return !m_codes.empty(); }));
+    EXPECT_TRUE(WaitFor([this] { return !m_codes.empty(); }));
     EXPECT_EQ(wxWindow::FindFocus(), m_slider);
     EXPECT_NE(before, wxWindow::FindFocus());
 }

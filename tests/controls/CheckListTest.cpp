@@ -341,21 +341,28 @@ TEST_F(CheckListTest, KeyboardMovesTheSelection) {
         AddRow();
     }
     m_list->SelectItem(0);
-    SendKey(m_list, WXK_DOWN);
-    SendKey(m_list, WXK_DOWN);
-    EXPECT_EQ(m_list->GetSelectedItem(), 2);
-    SendKey(m_list, WXK_UP);
-    EXPECT_EQ(m_list->GetSelectedItem(), 1);
-    SendKey(m_list, WXK_END);
-    EXPECT_EQ(m_list->GetSelectedItem(), 19);
+    // The keys come from the display's keyboard, to the focused list as a user's would.
+    ASSERT_TRUE(WaitFor([this] { return m_list->IsShownOnScreen(); }));
+    ASSERT_TRUE(RealInput::Focus(m_list));
+    const auto selected = [this](int row) {
+        return WaitFor([this, row] { return m_list->GetSelectedItem() == row; });
+    };
+    RealInput::Key(WXK_DOWN);
+    RealInput::Key(WXK_DOWN);
+    EXPECT_TRUE(selected(2)) << m_list->GetSelectedItem();
+    RealInput::Key(WXK_UP);
+    EXPECT_TRUE(selected(1)) << m_list->GetSelectedItem();
+    RealInput::Key(WXK_END);
+    EXPECT_TRUE(selected(19)) << m_list->GetSelectedItem();
     // The last row was scrolled into view.
     EXPECT_GT(m_list->GetTopRow(), 0);
     wxRect last = Cell(19, 0);
     EXPECT_LE(last.GetBottom(), m_list->GetClientSize().y);
-    SendKey(m_list, WXK_DOWN);
+    RealInput::Key(WXK_DOWN);
+    Settle(100);
     EXPECT_EQ(m_list->GetSelectedItem(), 19);
-    SendKey(m_list, WXK_HOME);
-    EXPECT_EQ(m_list->GetSelectedItem(), 0);
+    RealInput::Key(WXK_HOME);
+    EXPECT_TRUE(selected(0)) << m_list->GetSelectedItem();
     EXPECT_EQ(m_list->GetTopRow(), 0);
 }
 
@@ -478,33 +485,33 @@ TEST_F(CheckListTest, TheCellUnderThePointerShowsItsTip) {
     AddRow();
     ASSERT_EQ(m_list->SetItemToolTip(1, 1, "/music/a long folder/track.flac"), 1);
     EXPECT_EQ(m_list->SetItemToolTip(2, 1, "x"), 0);
-    ASSERT_TRUE(RealInput::Until([this] { return m_list->IsShownOnScreen(); }));
+    ASSERT_TRUE(WaitFor([this] { return m_list->IsShownOnScreen(); }));
     const wxRect withTip = Cell(1, 1);
     RealInput::MoveTo(m_list, withTip.GetPosition() + wxPoint(20, 4));
-    EXPECT_TRUE(RealInput::Until(
-        [this] { return m_list->GetToolTipText() == "/music/a long folder/track.flac"; }));
+    EXPECT_TRUE(
+        WaitFor([this] { return m_list->GetToolTipText() == "/music/a long folder/track.flac"; }));
     // Another cell has no tip.
     RealInput::MoveTo(m_list, Cell(0, 1).GetPosition() + wxPoint(20, 4));
-    EXPECT_TRUE(RealInput::Until([this] { return m_list->GetToolTipText().empty(); }));
+    EXPECT_TRUE(WaitFor([this] { return m_list->GetToolTipText().empty(); }));
     RealInput::MoveTo(m_list, withTip.GetPosition() + wxPoint(40, 4));
-    EXPECT_TRUE(RealInput::Until([this] { return !m_list->GetToolTipText().empty(); }));
+    EXPECT_TRUE(WaitFor([this] { return !m_list->GetToolTipText().empty(); }));
     RealInput::MoveTo(m_list, Cell(1, 3).GetPosition() + wxPoint(10, 4));
-    EXPECT_TRUE(RealInput::Until([this] { return m_list->GetToolTipText().empty(); }));
+    EXPECT_TRUE(WaitFor([this] { return m_list->GetToolTipText().empty(); }));
 }
 
 TEST_F(CheckListTest, SpaceTicksAndUnticksTheSelectedRow) {
     for (int i = 0; i < 3; ++i) {
         AddRow();
     }
-    ASSERT_TRUE(RealInput::Until([this] { return m_list->IsShownOnScreen(); }));
+    ASSERT_TRUE(WaitFor([this] { return m_list->IsShownOnScreen(); }));
     // A click on the row's name selects it and gives the list the focus.
     RealInput::Click(m_list, Cell(1, 1).GetPosition() + wxPoint(30, 5));
     ASSERT_EQ(m_list->GetSelectedItem(), 1);
-    ASSERT_TRUE(RealInput::Until([this] { return wxWindow::FindFocus() == m_list; }));
+    ASSERT_TRUE(WaitFor([this] { return wxWindow::FindFocus() == m_list; }));
     ASSERT_TRUE(m_events.empty());
 
     RealInput::Key(WXK_SPACE);
-    EXPECT_TRUE(RealInput::Until([this] { return m_list->GetCheckbox(1, 0) == 0; }));
+    EXPECT_TRUE(WaitFor([this] { return m_list->GetCheckbox(1, 0) == 0; }));
     EXPECT_EQ(m_list->GetCheckbox(0, 0), 1);
     EXPECT_EQ(m_list->GetCheckbox(2, 0), 1);
     EXPECT_EQ(m_list->GetHeaderCheckedState(0), 1);
@@ -513,17 +520,17 @@ TEST_F(CheckListTest, SpaceTicksAndUnticksTheSelectedRow) {
 
     RealInput::Key(WXK_DOWN);
     RealInput::Key(WXK_SPACE);
-    EXPECT_TRUE(RealInput::Until([this] { return m_list->GetCheckbox(2, 0) == 0; }));
+    EXPECT_TRUE(WaitFor([this] { return m_list->GetCheckbox(2, 0) == 0; }));
     RealInput::Key(WXK_UP);
     RealInput::Key(WXK_SPACE);
-    EXPECT_TRUE(RealInput::Until([this] { return m_list->GetCheckbox(1, 0) == 1; }));
+    EXPECT_TRUE(WaitFor([this] { return m_list->GetCheckbox(1, 0) == 1; }));
     EXPECT_EQ(m_events.size(), 3u);
     EXPECT_EQ(m_list->GetSelectedItem(), 1);
 }
 
 TEST_F(CheckListTest, DraggingAHeaderDividerWidensTheColumnAndItsCells) {
     AddRow();
-    ASSERT_TRUE(RealInput::Until([this] { return m_list->IsShownOnScreen(); }));
+    ASSERT_TRUE(WaitFor([this] { return m_list->IsShownOnScreen(); }));
     CXHeaderCtrl& header = m_list->GetHeaderCtrl();
     const int before = m_list->GetColumnWidth(1);
     const int nextBefore = Cell(0, 2).x;
@@ -533,7 +540,7 @@ TEST_F(CheckListTest, DraggingAHeaderDividerWidensTheColumnAndItsCells) {
     EXPECT_EQ(header.DividerAt(item.x + item.width / 2), -1);
 
     RealInput::Drag(&header, wxPoint(item.GetRight(), y), wxPoint(item.GetRight() + 60, y));
-    EXPECT_TRUE(RealInput::Until([&] { return m_list->GetColumnWidth(1) == before + 60; }))
+    EXPECT_TRUE(WaitFor([&] { return m_list->GetColumnWidth(1) == before + 60; }))
         << m_list->GetColumnWidth(1);
     EXPECT_EQ(Cell(0, 2).x, nextBefore + 60) << "the cells follow the header";
     EXPECT_FALSE(header.IsResizing());
@@ -543,16 +550,16 @@ TEST_F(CheckListTest, DraggingAHeaderDividerWidensTheColumnAndItsCells) {
     // A press away from the dividers is still a click.
     const wxRect first = header.GetItemRect(0);
     RealInput::Click(&header, wxPoint(first.x + first.width / 2, y));
-    EXPECT_TRUE(RealInput::Until([this] { return m_list->GetHeaderCheckedState(0) == 1; }));
+    EXPECT_TRUE(WaitFor([this] { return m_list->GetHeaderCheckedState(0) == 1; }));
     EXPECT_EQ(m_list->GetCheckbox(0, 0), 0);
 
     // Narrowed past nothing, the column stops at no width, and can be pulled out again.
     RealInput::Drag(&header, wxPoint(first.GetRight() + 1, y), wxPoint(0, y));
-    EXPECT_TRUE(RealInput::Until([this] { return m_list->GetColumnWidth(0) == 0; }))
+    EXPECT_TRUE(WaitFor([this] { return m_list->GetColumnWidth(0) == 0; }))
         << m_list->GetColumnWidth(0);
     EXPECT_EQ(m_list->GetColumnWidth(1), before + 60);
     RealInput::Drag(&header, wxPoint(0, y), wxPoint(25, y));
-    EXPECT_TRUE(RealInput::Until([this] { return m_list->GetColumnWidth(0) == 25; }))
+    EXPECT_TRUE(WaitFor([this] { return m_list->GetColumnWidth(0) == 25; }))
         << m_list->GetColumnWidth(0);
 }
 

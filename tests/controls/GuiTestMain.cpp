@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Copyright 2026 Qel Audio Converter developers
-// Starts the toolkit once for every window test, then runs them on the UI thread.
+// The main of every window test program: starts the toolkit once, then runs the tests on the UI
+// thread. A program that needs more around its tests registers a GoogleTest environment.
 
 #include <wx/app.h>
 #include <wx/debug.h>
+#include <wx/image.h>
 #include <wx/init.h>
 
 #include <gtest/gtest.h>
@@ -26,6 +28,7 @@ int main(int argc, char** argv) {
     if (!wxEntryStart(argc, argv)) {
         return 2;
     }
+    wxInitAllImageHandlers();
     const int result = RUN_ALL_TESTS();
     wxEntryCleanup();
     return result;

@@ -10,7 +10,8 @@
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/panel.h>
-#include <wx/stopwatch.h>
+
+#include "UiWait.h"
 
 #include <gtest/gtest.h>
 
@@ -26,19 +27,6 @@ inline void PrintTo(const wxColour& colour, std::ostream* out) {
 
 inline void PrintTo(const wxRect& rect, std::ostream* out) {
     *out << "(" << rect.x << ", " << rect.y << ", " << rect.width << " x " << rect.height << ")";
-}
-
-/// Pumps the UI thread's events until done() holds or timeoutMs passes; true when it held.
-inline bool WaitFor(const std::function<bool()>& done, long timeoutMs = 5000) {
-    wxStopWatch watch;
-    while (!done()) {
-        if (watch.Time() > timeoutMs) {
-            return false;
-        }
-        wxTheApp->ProcessPendingEvents();
-        wxYield();
-    }
-    return true;
 }
 
 /// Paints into a fresh bitmap of the given size (first filled with magenta) and returns it.
@@ -80,13 +68,6 @@ inline void SendMouse(wxWindow* window, wxEventType type, const wxPoint& point) 
 inline void Click(wxWindow* window, const wxPoint& point) {
     SendMouse(window, wxEVT_LEFT_DOWN, point);
     SendMouse(window, wxEVT_LEFT_UP, point);
-}
-
-inline void SendKey(wxWindow* window, int keyCode) {
-    wxKeyEvent event(wxEVT_KEY_DOWN);
-    event.SetEventObject(window);
-    event.m_keyCode = keyCode;
-    window->GetEventHandler()->ProcessEvent(event);
 }
 
 inline void SendFocus(wxWindow* window, bool gained) {

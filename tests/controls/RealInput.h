@@ -5,42 +5,22 @@
 // Input through the display server (XTest, by wxUIActionSimulator): the toolkit routes it as it
 // routes a user's pointer and keys, to the window under the pointer and the focused control.
 
-#include <wx/app.h>
-#include <wx/stopwatch.h>
+#include "UiWait.h"
+
 #include <wx/toplevel.h>
 #include <wx/uiaction.h>
-#include <wx/utils.h>
 #include <wx/window.h>
-
-#include <functional>
 
 namespace RealInput {
 
-/// Pumps the UI thread's events until done() holds or timeoutMs passes; true when it held.
-/// The display's events arrive on their own time.
-inline bool Until(const std::function<bool()>& done, long timeoutMs = 3000) {
-    wxStopWatch watch;
-    while (!done()) {
-        if (watch.Time() > timeoutMs) {
-            return false;
-        }
-        wxTheApp->ProcessPendingEvents();
-        wxYield();
-        wxMilliSleep(1);
-    }
-    return true;
-}
-
-/// Pumps the UI thread's events for a while, so that input already sent has been handled.
-inline void Settle(long ms = 80) {
-    Until([] { return false; }, ms);
-}
+/// How long input just sent is given to arrive and be handled.
+constexpr long kInputPause = 80;
 
 /// Moves the pointer to a client point of a window.
 inline void MoveTo(wxWindow* window, const wxPoint& client) {
     wxUIActionSimulator sim;
     sim.MouseMove(window->ClientToScreen(client));
-    Settle();
+    Settle(kInputPause);
 }
 
 /// A left click on a client point of a window.
@@ -48,7 +28,13 @@ inline void Click(wxWindow* window, const wxPoint& client) {
     MoveTo(window, client);
     wxUIActionSimulator sim;
     sim.MouseClick();
-    Settle();
+    Settle(kInputPause);
+}
+
+/// A left click on the middle of a window.
+inline void Click(wxWindow* window) {
+    const wxSize size = window->GetClientSize();
+    RealInput::Click(window, wxPoint(size.x / 2, size.y / 2));
 }
 
 /// A left-button drag between two client points of a window, in steps.
@@ -64,14 +50,14 @@ inline void Drag(wxWindow* window, const wxPoint& from, const wxPoint& to, int s
         Settle(20);
     }
     sim.MouseUp();
-    Settle();
+    Settle(kInputPause);
 }
 
 /// A key pressed and released, with modifiers (wxMOD_*).
 inline void Key(int keyCode, int modifiers = wxMOD_NONE) {
     wxUIActionSimulator sim;
     sim.Char(keyCode, modifiers);
-    Settle();
+    Settle(kInputPause);
 }
 
 /// Brings a window's top level to the front with the keyboard focus of the display, then
@@ -82,7 +68,7 @@ inline bool Focus(wxWindow* window) {
     // Without a window manager the display's focus follows the pointer: rest it on the window.
     MoveTo(window, wxPoint(1, 1));
     window->SetFocus();
-    return Until([window] { return wxWindow::FindFocus() == window; });
+    return WaitFor([window] { return wxWindow::FindFocus() == window; });
 }
 
 } // namespace RealInput

@@ -260,25 +260,6 @@ TEST_F(EndToEndTest, FullDiskIsAFailureAndLeavesNothingBehind) {
     EXPECT_NE(std::string::npos, m_engine.outlets.Trace().find("No space left on device"));
 }
 
-// Media whose container only lets the length be guessed from the bit rate: loud noise first
-// (many bits a second), then 27 s of silence (few), so that the guess falls far short.
-bool MakeGuessedLengthMedia(const std::string& path, const std::vector<std::string>& format) {
-    std::vector<std::string> arguments = {"-f",
-                                          "lavfi",
-                                          "-i",
-                                          "anoisesrc=d=3:a=0.5",
-                                          "-f",
-                                          "lavfi",
-                                          "-i",
-                                          "anullsrc=r=44100:cl=mono:d=27",
-                                          "-filter_complex",
-                                          "[0][1]concat=n=2:v=0:a=1",
-                                          "-ar",
-                                          "44100"};
-    arguments.insert(arguments.end(), format.begin(), format.end());
-    return MakeMedia(path, arguments);
-}
-
 TEST_F(EndToEndTest, WholeFilesWhoseLengthIsOnlyGuessedConvertWhole) {
     const std::string vbr = m_dir.File("vbr.mp3");
     const std::string adts = m_dir.File("adts.aac");

@@ -132,6 +132,23 @@ bool MakeMedia(const std::string& path, const std::vector<std::string>& argument
     return RunProgram(argv) == 0 && FileExists(path);
 }
 
+bool MakeGuessedLengthMedia(const std::string& path, const std::vector<std::string>& format) {
+    std::vector<std::string> arguments = {"-f",
+                                          "lavfi",
+                                          "-i",
+                                          "anoisesrc=d=3:a=0.5",
+                                          "-f",
+                                          "lavfi",
+                                          "-i",
+                                          "anullsrc=r=44100:cl=mono:d=27",
+                                          "-filter_complex",
+                                          "[0][1]concat=n=2:v=0:a=1",
+                                          "-ar",
+                                          "44100"};
+    arguments.insert(arguments.end(), format.begin(), format.end());
+    return MakeMedia(path, arguments);
+}
+
 std::string BinFolder() {
     return GetAppFolder();
 }

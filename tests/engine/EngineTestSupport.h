@@ -66,6 +66,10 @@ int RunProgram(const std::vector<std::string>& argv);
 /// Makes a media file with the ffmpeg tool from lavfi sources; the arguments come between the
 /// inputs and the output. Returns true when the file was made.
 bool MakeMedia(const std::string& path, const std::vector<std::string>& arguments);
+/// Makes 30 s of media whose container only lets the length be guessed from the bit rate:
+/// loud noise first (many bits a second), then 27 s of silence (few), so that the guess falls
+/// far short. `format` gives the output's codec and container options.
+bool MakeGuessedLengthMedia(const std::string& path, const std::vector<std::string>& format);
 
 /// The length in seconds the first probe stage measures for a media file (0 when it cannot).
 double MediaLength(const std::string& path);

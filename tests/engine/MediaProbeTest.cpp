@@ -53,25 +53,9 @@ private:
         WriteFile(empty, "");
         vbrWithoutHeader = m_dir.File("vbr.mp3");
         adts = m_dir.File("adts.aac");
-        const std::vector<std::string> noiseThenSilence = {"-f",
-                                                           "lavfi",
-                                                           "-i",
-                                                           "anoisesrc=d=3:a=0.5",
-                                                           "-f",
-                                                           "lavfi",
-                                                           "-i",
-                                                           "anullsrc=r=44100:cl=mono:d=27",
-                                                           "-filter_complex",
-                                                           "[0][1]concat=n=2:v=0:a=1",
-                                                           "-ar",
-                                                           "44100"};
-        std::vector<std::string> vbrArguments = noiseThenSilence;
-        vbrArguments.insert(vbrArguments.end(),
-                            {"-c:a", "libmp3lame", "-q:a", "0", "-write_xing", "0"});
-        MakeMedia(vbrWithoutHeader, vbrArguments);
-        std::vector<std::string> adtsArguments = noiseThenSilence;
-        adtsArguments.insert(adtsArguments.end(), {"-c:a", "aac", "-f", "adts"});
-        MakeMedia(adts, adtsArguments);
+        MakeGuessedLengthMedia(vbrWithoutHeader,
+                               {"-c:a", "libmp3lame", "-q:a", "0", "-write_xing", "0"});
+        MakeGuessedLengthMedia(adts, {"-c:a", "aac", "-f", "adts"});
     }
     TempDir m_dir;
 };

@@ -7,6 +7,7 @@
 
 #include "CCaptionProgressCtrl.h"
 #include "CCheckListCtrl.h"
+#include "ConverterWindowTest.h"
 #include "EngineTestSupport.h"
 #include "FileFilter.h"
 #include "OutputOptions.h"
@@ -32,58 +33,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-template <typename T> T& Control(wxWindow& dialog, int id) {
-    T* control = dynamic_cast<T*>(dialog.FindWindow(id));
-    EXPECT_NE(nullptr, control) << id;
-    return *control;
-}
-
-class ConverterHabitsTest : public ::testing::Test {
+// Shown on the display: these tests use its pointer and keys.
+class ConverterHabitsTest : public ConverterWindowTest {
 protected:
     void SetUp() override {
-        m_out = m_dir.Path() + "out/";
-        m_settingsText = "[Options]\nDIR=" + m_out + "\nAutoOpen=1\nAutoShutDown=0\n";
-        WriteFile(m_dir.File("option.ini"), m_settingsText);
-        m_paths.appFolder = BinFolder();
-        m_paths.settingsFile = m_dir.File("option.ini");
-        m_paths.traceFile = TracePath();
-        m_paths.scriptFile = m_dir.File("qel.avs");
-        m_dlg = new TestConverterDlg(m_paths, m_actions);
-        m_dlg->Show();
-        m_dlg->Raise();
-        ASSERT_TRUE(RealInput::Until([this] { return m_dlg->IsShownOnScreen(); }));
+        ConverterWindowTest::SetUp();
+        ShowOnScreen();
     }
-    void TearDown() override {
-        if (m_dlg && !m_dlg->IsBeingDeleted()) {
-            m_dlg->Destroy();
-        }
-        EXPECT_TRUE(WaitFor([] { return wxTopLevelWindows.empty(); }));
-        EXPECT_TRUE(NoChildrenLeft()) << "no encoder is left behind";
-    }
-
-    TestConverterDlg& Dlg() { return *m_dlg; }
-    CCheckListCtrl& List() { return Control<CCheckListCtrl>(Dlg(), IDC_FILE_LIST); }
-    CCaptionProgressCtrl& Progress() { return Control<CCaptionProgressCtrl>(Dlg(), IDC_PROGRESS); }
-
-    void Add(const std::vector<std::string>& files) {
-        Dlg().filesToChoose.clear();
-        for (const std::string& file : files) {
-            Dlg().filesToChoose.Add(wxString::FromUTF8(file));
-        }
-        ClickButton(Dlg(), IDC_ADD);
-    }
-    wxRect Cell(int row, int column) {
-        wxRect rect;
-        EXPECT_TRUE(List().GetCellRect(row, column, rect));
-        return rect;
-    }
-
-    TempDir m_dir;
-    std::string m_out;
-    std::string m_settingsText;
-    AppPaths m_paths;
-    RecordingActions m_actions;
-    wxWeakRef<TestConverterDlg> m_dlg;
 };
 
 // ---- the file column ----
@@ -118,18 +74,18 @@ TEST_F(ConverterHabitsTest, TheFileColumnShowsTheNameCutInTheMiddleAndThePathInI
         return ink;
     };
     List().SelectItem(1); // the long name's row drawn in the plain colours
-    RealInput::Settle(200);
+    Settle(200);
     ASSERT_GT(List().GetTextExtent(List().GetItemLabel(0, 1)).x, cell.width);
     EXPECT_EQ(0, inkNearTheEdge(0));
 
     // The pointer on the name shows the whole path.
     RealInput::MoveTo(&List(), cell.GetPosition() + wxPoint(cell.width / 2, cell.height / 2));
-    EXPECT_TRUE(RealInput::Until([this, &longName] {
+    EXPECT_TRUE(WaitFor([this, &longName] {
         return List().GetToolTipText() == wxString::FromUTF8(longName);
     })) << List().GetToolTipText();
     const wxRect second = Cell(1, 1);
     RealInput::MoveTo(&List(), second.GetPosition() + wxPoint(10, second.height / 2));
-    EXPECT_TRUE(RealInput::Until(
+    EXPECT_TRUE(WaitFor(
         [this, &shortName] { return List().GetToolTipText() == wxString::FromUTF8(shortName); }));
 }
 
@@ -143,17 +99,17 @@ TEST_F(ConverterHabitsTest, SpaceTicksTheSelectedRowAndDeleteRemovesIt) {
     // A click on the middle row's name selects it and gives the list the focus.
     RealInput::Click(&List(), Cell(1, 1).GetPosition() + wxPoint(30, 5));
     ASSERT_EQ(1, List().GetSelectedItem());
-    ASSERT_TRUE(RealInput::Until([this] { return wxWindow::FindFocus() == &List(); }));
+    ASSERT_TRUE(WaitFor([this] { return wxWindow::FindFocus() == &List(); }));
 
     RealInput::Key(WXK_SPACE);
-    EXPECT_TRUE(RealInput::Until([this] { return List().GetCheckbox(1, 0) == 0; }));
+    EXPECT_TRUE(WaitFor([this] { return List().GetCheckbox(1, 0) == 0; }));
     EXPECT_EQ(1, List().GetCheckbox(0, 0));
     RealInput::Key(WXK_SPACE);
-    EXPECT_TRUE(RealInput::Until([this] { return List().GetCheckbox(1, 0) == 1; }));
+    EXPECT_TRUE(WaitFor([this] { return List().GetCheckbox(1, 0) == 1; }));
     EXPECT_EQ(3, List().GetItemCount()) << "Space removes nothing";
 
     RealInput::Key(WXK_DELETE);
-    ASSERT_TRUE(RealInput::Until([this] { return List().GetItemCount() == 2; }));
+    ASSERT_TRUE(WaitFor([this] { return List().GetItemCount() == 2; }));
     EXPECT_TRUE(Dlg().boxes.empty());
     EXPECT_EQ(files[0], Dlg().Slot(0).request.szSourceFile);
     EXPECT_EQ(files[2], Dlg().Slot(1).request.szSourceFile) << "the rows after it moved up";
@@ -162,9 +118,9 @@ TEST_F(ConverterHabitsTest, SpaceTicksTheSelectedRowAndDeleteRemovesIt) {
 
     // Delete again removes the row now selected; with no row left it does nothing.
     RealInput::Key(WXK_DELETE);
-    ASSERT_TRUE(RealInput::Until([this] { return List().GetItemCount() == 1; }));
+    ASSERT_TRUE(WaitFor([this] { return List().GetItemCount() == 1; }));
     RealInput::Key(WXK_DELETE);
-    ASSERT_TRUE(RealInput::Until([this] { return List().GetItemCount() == 0; }));
+    ASSERT_TRUE(WaitFor([this] { return List().GetItemCount() == 0; }));
     RealInput::Key(WXK_DELETE);
     EXPECT_TRUE(Dlg().boxes.empty()) << "no box for a key on an empty list";
 }
@@ -186,10 +142,9 @@ TEST_F(ConverterHabitsTest, TheVolumeCaptionFollowsKeyboardMovesOfTheSlider) {
          {Step{WXK_END, 768}, Step{WXK_LEFT, 767}, Step{WXK_HOME, 0}, Step{WXK_RIGHT, 1}}) {
         SCOPED_TRACE(step.key);
         RealInput::Key(step.key);
-        ASSERT_TRUE(RealInput::Until([&] { return volume.GetValue() == step.value; }))
-            << volume.GetValue();
-        EXPECT_TRUE(RealInput::Until([&] {
-            return caption() == wxString::FromUTF8(VolumeCaption(step.value));
+        ASSERT_TRUE(WaitFor([&] { return volume.GetValue() == step.value; })) << volume.GetValue();
+        EXPECT_TRUE(WaitFor([&] {
+            return caption() == wxString::FromUTF8(::VolumeCaption(step.value));
         })) << caption();
     }
 }
@@ -205,7 +160,7 @@ TEST_F(ConverterHabitsTest, AddOpensInTheFolderLastUsedAcrossRuns) {
     EXPECT_EQ(wxString::FromUTF8(folder), Dlg().fileDialogStart) << "the folder last used";
 
     // Escape leaves without saving settings, this one included.
-    PressKey(Dlg(), WXK_ESCAPE);
+    TypeEscape();
     ASSERT_TRUE(WaitFor([this] { return !m_dlg; }));
     EXPECT_EQ(m_settingsText, ReadFile(m_paths.settingsFile));
 

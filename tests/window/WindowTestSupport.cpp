@@ -7,7 +7,6 @@
 
 #include <wx/app.h>
 #include <wx/dialog.h>
-#include <wx/stopwatch.h>
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -108,55 +107,6 @@ int TestConverterDlg::RunSplitDialog(CSplitDlg& dialog) {
     return onSplit ? onSplit(dialog) : wxID_CANCEL;
 }
 
-bool WaitFor(const std::function<bool()>& done, long timeoutMs) {
-    wxStopWatch watch;
-    while (!done()) {
-        if (watch.Time() > timeoutMs) {
-            return false;
-        }
-        wxTheApp->ProcessPendingEvents();
-        wxYield();
-        wxMilliSleep(1); // lets the worker run between two rounds of events
-    }
-    return true;
-}
-
-void Settle(long ms) {
-    WaitFor([] { return false; }, ms);
-}
-
-void UserInput::Click(wxWindow& window, const wxPoint& point) {
-    m_simulator.MouseMove(window.ClientToScreen(point));
-    Settle(50);
-    m_simulator.MouseClick();
-    Settle(100);
-}
-
-void UserInput::Click(wxWindow& window) {
-    const wxSize size = window.GetClientSize();
-    Click(window, wxPoint(size.x / 2, size.y / 2));
-}
-
-void UserInput::Drag(wxWindow& window, const wxPoint& from, const wxPoint& to) {
-    m_simulator.MouseMove(window.ClientToScreen(from));
-    Settle(50);
-    m_simulator.MouseDown();
-    Settle(50);
-    // A few steps, as a hand moves; each waits for the display to report the motion.
-    constexpr int kSteps = 4;
-    for (int step = 1; step <= kSteps; ++step) {
-        m_simulator.MouseMove(window.ClientToScreen(from + (to - from) * step / kSteps));
-        Settle(30);
-    }
-    m_simulator.MouseUp();
-    Settle(100);
-}
-
-void UserInput::Key(int keyCode) {
-    m_simulator.Char(keyCode);
-    Settle(100);
-}
-
 ModalWatcher::ModalWatcher(std::function<void(wxDialog&)> onModal) : m_onModal(std::move(onModal)) {
     Start(20);
 }
@@ -200,13 +150,6 @@ void ClickButton(wxWindow& dialog, int id) {
     button->GetEventHandler()->ProcessEvent(click);
 }
 
-void PressKey(wxWindow& dialog, int keyCode) {
-    wxKeyEvent key(wxEVT_CHAR_HOOK);
-    key.SetEventObject(&dialog);
-    key.m_keyCode = keyCode;
-    dialog.GetEventHandler()->ProcessEvent(key);
-}
-
 void RightClick(wxWindow& window, const wxPoint& point) {
     wxMouseEvent down(wxEVT_RIGHT_DOWN);
     down.SetEventObject(&window);
@@ -220,6 +163,18 @@ wxImage GrabClientArea(wxWindow& window) {
     // Read from the display server itself: a screen drawing context of the toolkit reads
     // nothing back here.
     return GrabScreen(wxRect(window.ClientToScreen(wxPoint(0, 0)), window.GetClientSize()));
+}
+
+wxImage WaitForPicture(wxWindow& window, const std::function<bool(const wxImage&)>& shows) {
+    window.Refresh();
+    wxImage picture;
+    const bool seen = WaitFor(
+        [&] {
+            picture = GrabClientArea(window);
+            return picture.IsOk() && shows(picture);
+        },
+        5000);
+    return seen ? picture : wxImage();
 }
 
 std::string AudioCodecOf(const std::string& path) {

@@ -3,23 +3,25 @@
 #pragma once
 
 // Shared helpers of the main window tests: the window with its contacts with the user recorded,
-// a recording completion action, bounded waits, event senders and generated media.
+// a recording completion action, event senders and generated media.
 
 #include "AppPaths.h"
 #include "CConverterDlg.h"
 #include "CSplitDlg.h"
 #include "CompletionActions.h"
+#include "RealInput.h"
+#include "UiWait.h"
 
 #include <wx/image.h>
 #include <wx/menu.h>
 #include <wx/timer.h>
-#include <wx/uiaction.h>
 
 #include <gtest/gtest.h>
 
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -89,28 +91,6 @@ protected:
     int RunSplitDialog(CSplitDlg& dialog) override;
 };
 
-/// Pumps the UI thread's events until done() holds or timeoutMs passes; true when it held.
-bool WaitFor(const std::function<bool()>& done, long timeoutMs = 10000);
-/// Pumps the UI thread's events for a while, so that what the display server was sent arrives.
-void Settle(long ms = 100);
-
-/// A user's pointer and keys: real input through the display server (XTest), which reaches the
-/// window under the pointer and the control with the keyboard focus as the toolkit routes it.
-class UserInput {
-public:
-    /// Moves the pointer onto a point of a window (its client coordinates) and clicks there.
-    void Click(wxWindow& window, const wxPoint& point);
-    /// Clicks the middle of a window.
-    void Click(wxWindow& window);
-    /// Presses the left button on one point of a window, moves to another and lets go.
-    void Drag(wxWindow& window, const wxPoint& from, const wxPoint& to);
-    /// Presses and releases a key, as typed.
-    void Key(int keyCode);
-
-private:
-    wxUIActionSimulator m_simulator;
-};
-
 /// Calls back once for each dialog other than the main window that is shown modally (a box or
 /// the countdown of the batch), from within its modal loop: what happens while such a dialog is
 /// open can only be done from there.
@@ -140,13 +120,14 @@ private:
 
 /// Sends a button's click (its command event) through the button, as a click does.
 void ClickButton(wxWindow& dialog, int id);
-/// Sends a key to the window's top level as the toolkit does before any control sees it.
-void PressKey(wxWindow& dialog, int keyCode);
 /// A right click on a point of a window.
 void RightClick(wxWindow& window, const wxPoint& point);
 
 /// What the display shows of a window's client area.
 wxImage GrabClientArea(wxWindow& window);
+/// Waits until what the display shows of a window's client area passes a check; returns the
+/// last picture taken (invalid when none passed).
+wxImage WaitForPicture(wxWindow& window, const std::function<bool(const wxImage&)>& shows);
 
 /// The codec name of the first audio stream of a media file ("" when it cannot be read).
 std::string AudioCodecOf(const std::string& path);
