@@ -704,7 +704,7 @@ void CConverterDlg::EncodeThreadProc() {
 }
 
 void CConverterDlg::WaitForWorker() {
-    m_worker.Wait([this] {
+    m_worker.Wait(CPumpedThread::WaitStyle::Busy, [this] {
         if (m_bClosing && m_driver.Encoding()) {
             m_driver.Stop();
         }

@@ -4,9 +4,9 @@
 
 #include "AppPaths.h"
 #include "CBatchDriver.h"
-#include "CBatchWorker.h"
 #include "CEncoderCntl.h"
 #include "CPreviewPlayer.h"
+#include "CPumpedThread.h"
 #include "CSettings.h"
 #include "CWindowBatchHost.h"
 #include "ConfirmedShutdownActions.h"
@@ -172,7 +172,7 @@ private:
     /// The clip dialog's preview player, one for the program's life.
     CPreviewPlayer m_player;
 
-    CBatchWorker m_worker;
+    CPumpedThread m_worker;
     /// Set when the window is ending: the batch's boxes and completion actions are left out.
     std::atomic<bool> m_bClosing{false};
     /// The box or countdown shown through RunModal, null when none (UI thread only).

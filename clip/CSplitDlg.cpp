@@ -156,8 +156,7 @@ void CSplitDlg::OnPlay(wxCommandEvent&) {
     m_player.Open(m_szSource, m_picture);
     m_player.Seek(m_dStart);
     m_player.Play();
-    m_bPollerRunning = true;
-    m_poller = std::thread([this] { PollPositionThread(); });
+    m_poller.Start([this] { PollPositionThread(); });
     m_markButton->SetLabel(_("Mark Start"));
 }
 
@@ -221,42 +220,25 @@ void CSplitDlg::FollowPlayback(bool end) {
         m_slider->SetSelection(m_dStart, m_dEnd);
         (end ? m_endPicker : m_startPicker)->SetTime(SecondsToPickerTime(WholeSeconds(value)));
     });
-    std::unique_lock<std::mutex> lock(m_pollerMutex);
-    m_pollerWake.wait_for(lock, kPollPeriod, [this] { return m_bPollerQuit.load(); });
+    m_poller.Pause(kPollPeriod);
 }
 
 void CSplitDlg::PollPositionThread() {
-    while (m_nState == SPLIT_MARKING_START && !m_bPollerQuit) {
+    while (m_nState == SPLIT_MARKING_START && !m_poller.QuitAsked()) {
         FollowPlayback(false);
     }
-    while (m_nState == SPLIT_MARKING_END && m_bEndLocked == 0 && !m_bPollerQuit) {
+    while (m_nState == SPLIT_MARKING_END && m_bEndLocked == 0 && !m_poller.QuitAsked()) {
         FollowPlayback(true);
     }
-    m_bPollerRunning = false;
 }
 
 void CSplitDlg::EndPoller(bool quit) {
-    if (!m_poller.joinable()) {
-        return;
-    }
     if (quit) {
-        {
-            std::lock_guard<std::mutex> lock(m_pollerMutex);
-            m_bPollerQuit = true;
-        }
-        m_pollerWake.notify_all();
+        m_poller.AskToQuit();
     }
-    // The poller may be waiting for the UI thread to carry out its update: keep events flowing
-    // (without user input) until it is done.
-    while (m_bPollerRunning) {
-        if (wxTheApp) {
-            wxTheApp->ProcessPendingEvents();
-        }
-        std::unique_lock<std::mutex> lock(m_pollerMutex);
-        m_pollerWake.wait_for(lock, std::chrono::milliseconds(2));
-    }
-    m_poller.join();
-    m_bPollerQuit = false;
+    // The poller may be waiting for the UI thread to carry out its update: its queued calls
+    // run (without user input) until it is done.
+    m_poller.Wait(CPumpedThread::WaitStyle::QueuedCalls);
 }
 
 void CSplitDlg::Finish(int result) {

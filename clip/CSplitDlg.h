@@ -2,14 +2,13 @@
 // Copyright 2026 Qel Audio Converter developers
 #pragma once
 
+#include "CPumpedThread.h"
+
 #include <wx/datetime.h>
 #include <wx/dialog.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
-#include <thread>
 
 class CPicturePanel;
 class CPreviewPlayer;
@@ -69,7 +68,7 @@ public:
     wxButton* MarkButton() const { return m_markButton; }
     CPicturePanel* Picture() const { return m_picture; }
     /// True while a position poller runs.
-    bool PollerRunning() const { return m_bPollerRunning; }
+    bool PollerRunning() const { return m_poller.Running(); }
 
 private:
     void CreateControls();
@@ -92,9 +91,5 @@ private:
     CTimeField* m_endPicker = nullptr;
     wxButton* m_markButton = nullptr;
 
-    std::thread m_poller;
-    std::atomic<bool> m_bPollerRunning{false};
-    std::atomic<bool> m_bPollerQuit{false};
-    std::mutex m_pollerMutex;
-    std::condition_variable m_pollerWake;
+    CPumpedThread m_poller;
 };
