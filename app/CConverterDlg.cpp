@@ -242,19 +242,21 @@ void CConverterDlg::SetupFileList() {
     const int w = m_controls.fileList->GetClientSize().x - 2;
     const int widths[] = {4 * w / 64, 20 * w / 64, 10 * w / 64, 12 * w / 64, 10 * w / 64};
     const int status = w - widths[0] - widths[1] - widths[2] - widths[3] - widths[4] - 2;
-    m_controls.fileList->InsertColumn(0, wxEmptyString, wxLIST_FORMAT_CENTRE, widths[0]);
-    m_controls.fileList->InsertColumn(1, "Media File", wxLIST_FORMAT_LEFT, widths[1]);
-    m_controls.fileList->InsertColumn(2, "Duration", wxLIST_FORMAT_CENTRE, widths[2]);
-    m_controls.fileList->InsertColumn(3, "Start Time", wxLIST_FORMAT_CENTRE, widths[3]);
-    m_controls.fileList->InsertColumn(4, "End Time", wxLIST_FORMAT_CENTRE, widths[4]);
-    m_controls.fileList->InsertColumn(5, "Status", wxLIST_FORMAT_CENTRE, status);
+    m_controls.fileList->InsertColumn(kTickColumn, wxEmptyString, wxLIST_FORMAT_CENTRE, widths[0]);
+    m_controls.fileList->InsertColumn(kMediaFileColumn, "Media File", wxLIST_FORMAT_LEFT,
+                                      widths[1]);
+    m_controls.fileList->InsertColumn(kDurationColumn, "Duration", wxLIST_FORMAT_CENTRE, widths[2]);
+    m_controls.fileList->InsertColumn(kStartTimeColumn, "Start Time", wxLIST_FORMAT_CENTRE,
+                                      widths[3]);
+    m_controls.fileList->InsertColumn(kEndTimeColumn, "End Time", wxLIST_FORMAT_CENTRE, widths[4]);
+    m_controls.fileList->InsertColumn(kStatusColumn, "Status", wxLIST_FORMAT_CENTRE, status);
     m_controls.fileList->SetExtendedStyle(CCheckListCtrl::kGridLines |
                                           CCheckListCtrl::kFullRowSelect |
                                           CCheckListCtrl::kShowSelAlways);
     // Column 0's header shows the check box of the whole column.
-    m_controls.fileList->SetHeaderCheckedState(0, 1);
+    m_controls.fileList->SetHeaderCheckedState(kTickColumn, 1);
     // A long name keeps its start and its end (the type) in sight.
-    m_controls.fileList->SetColumnEllipsize(1, wxELLIPSIZE_MIDDLE);
+    m_controls.fileList->SetColumnEllipsize(kMediaFileColumn, wxELLIPSIZE_MIDDLE);
 }
 
 // ---- contacts with the user ----
@@ -394,15 +396,15 @@ void CConverterDlg::AddFiles(const wxArrayString& paths) {
                 ShowMessageBox(_("There are not Media file."), _("Info"), wxOK | wxICON_NONE);
                 return;
             }
-            m_controls.fileList->SetCheckbox(n, 0, 1);
-            m_controls.fileList->SetItemText(n, 1, " " + path);
+            m_controls.fileList->SetCheckbox(n, kTickColumn, 1);
+            m_controls.fileList->SetItemText(n, kMediaFileColumn, " " + path);
             // The row shows the file's name, the whole path is in the cell's tip.
             m_controls.fileList->SetItemLabel(n, 1, " " + wxFileName(path).GetFullName());
             m_controls.fileList->SetItemToolTip(n, 1, path);
-            m_controls.fileList->SetItemText(n, 2, length);
-            m_controls.fileList->SetItemText(n, 3, "00:00:00");
-            m_controls.fileList->SetItemText(n, 4, length);
-            m_controls.fileList->SetItemText(n, 5, _("Ready"));
+            m_controls.fileList->SetItemText(n, kDurationColumn, length);
+            m_controls.fileList->SetItemText(n, kStartTimeColumn, "00:00:00");
+            m_controls.fileList->SetItemText(n, kEndTimeColumn, length);
+            m_controls.fileList->SetItemText(n, kStatusColumn, _("Ready"));
             m_controls.fileList->SelectItem(n);
         }
         nameRefused();
@@ -485,8 +487,10 @@ void CConverterDlg::OnSplit(wxCommandEvent&) {
         dialog.m_nDuration = ShownLength(request);
         dialog.SetSourcePath(request.szSourceFile);
         if (RunSplitDialog(dialog) == wxID_OK) {
-            m_controls.fileList->SetItemText(row, 3, FromStd(ClockText(dialog.m_dStart)));
-            m_controls.fileList->SetItemText(row, 4, FromStd(ClockText(dialog.m_dEnd)));
+            m_controls.fileList->SetItemText(row, kStartTimeColumn,
+                                             FromStd(ClockText(dialog.m_dStart)));
+            m_controls.fileList->SetItemText(row, kEndTimeColumn,
+                                             FromStd(ClockText(dialog.m_dEnd)));
         }
     } catch (...) {
         ShowMessageBox(_(" The destion media can be not generated."), _("Info"), wxOK);
@@ -670,7 +674,7 @@ void CConverterDlg::OnEncode(wxCommandEvent&) {
     WaitForWorker();
     bool ticked = false;
     for (int row = 0; row < m_controls.fileList->GetItemCount() && !ticked; ++row) {
-        ticked = m_controls.fileList->GetCheckbox(row, 0) > 0;
+        ticked = m_controls.fileList->GetCheckbox(row, kTickColumn) > 0;
     }
     if (!ticked) {
         ShowMessageBox(_("There is no selected file in list! "), _("Warning"),
@@ -682,8 +686,8 @@ void CConverterDlg::OnEncode(wxCommandEvent&) {
     m_controls.progress->SetPos(0);
     m_controls.progress->SetLabel("0%");
     for (int row = 0; row < m_controls.fileList->GetItemCount(); ++row) {
-        if (m_controls.fileList->GetCheckbox(row, 0) > 0 && m_slots[row].bDone != 1) {
-            m_controls.fileList->SetItemText(row, 5, _("Ready"));
+        if (m_controls.fileList->GetCheckbox(row, kTickColumn) > 0 && m_slots[row].bDone != 1) {
+            m_controls.fileList->SetItemText(row, kStatusColumn, _("Ready"));
         }
     }
     FileConverter::MakeOutputFolder(ToStd(m_strOutputDir));
@@ -742,7 +746,7 @@ void CConverterDlg::ShowRowProgress(int row, int percent, const wxString& captio
                                     const wxString& status) {
     m_controls.progress->SetPos(percent);
     m_controls.progress->SetLabel(caption);
-    m_controls.fileList->SetItemText(row, 5, status);
+    m_controls.fileList->SetItemText(row, kStatusColumn, status);
 }
 
 bool CConverterDlg::OnUiThread(std::function<void()> fn) {

@@ -77,8 +77,8 @@ ClipTimes CWindowBatchHost::ReadClip(int row) {
     ClipTimes clip;
     OnUiThread([this, row, &clip] {
         // The list's "Start Time" and "End Time" columns, as the clip dialog set them.
-        clip.start = ToStd(m_window.m_controls.fileList->GetItemText(row, 3));
-        clip.end = ToStd(m_window.m_controls.fileList->GetItemText(row, 4));
+        clip.start = ToStd(m_window.m_controls.fileList->GetItemText(row, kStartTimeColumn));
+        clip.end = ToStd(m_window.m_controls.fileList->GetItemText(row, kEndTimeColumn));
     });
     return clip;
 }
@@ -116,7 +116,7 @@ bool CWindowBatchHost::RowTicked(int row) {
     bool ticked = false;
     OnUiThread([this, row, &ticked] {
         ticked = row < m_window.m_controls.fileList->GetItemCount() &&
-                 m_window.m_controls.fileList->GetCheckbox(row, 0) > 0;
+                 m_window.m_controls.fileList->GetCheckbox(row, kTickColumn) > 0;
     });
     return ticked;
 }
@@ -124,7 +124,7 @@ bool CWindowBatchHost::RowTicked(int row) {
 void CWindowBatchHost::ShowRowStatus(int row, const std::string& status) {
     OnUiThread([this, row, &status] {
         if (row >= 0 && row < m_window.m_controls.fileList->GetItemCount()) {
-            m_window.m_controls.fileList->SetItemText(row, 5, TranslatedText(status));
+            m_window.m_controls.fileList->SetItemText(row, kStatusColumn, TranslatedText(status));
         }
     });
 }

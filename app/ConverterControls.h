@@ -13,6 +13,16 @@ class wxSlider;
 class wxStaticText;
 class wxTextCtrl;
 
+/// The columns of the main window's file list.
+enum FileListColumn : int {
+    kTickColumn = 0,      // the check box that says whether the row is converted
+    kMediaFileColumn = 1, // the source's path
+    kDurationColumn = 2,  // its length, hh:mm:ss
+    kStartTimeColumn = 3, // the clip's start
+    kEndTimeColumn = 4,   // the clip's end
+    kStatusColumn = 5,    // "Ready", "Encoding...", "Complete", "Failed"
+};
+
 /// The main window's controls that its code reaches after creating them; the window owns them
 /// as its children.
 struct ConverterControls {

@@ -17,7 +17,8 @@ using PumpedThreadTest = GuiTest;
 using namespace std::chrono_literals;
 
 TEST_F(PumpedThreadTest, EachWaitStyleCarriesOutTheWorkersCallsUntilItEnds) {
-    for (const auto style : {CPumpedThread::WaitStyle::QueuedCalls, CPumpedThread::WaitStyle::Busy}) {
+    for (const auto style :
+         {CPumpedThread::WaitStyle::QueuedCalls, CPumpedThread::WaitStyle::Busy}) {
         CPumpedThread worker;
         int calls = 0;
         std::atomic<bool> parentEnabledDuringCalls{true};
