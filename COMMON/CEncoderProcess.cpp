@@ -179,9 +179,9 @@ void CEncoderProcess::TraceCommandLine() {
     m_outlets.trace.TraceWrite((shown + "\r\n").c_str());
 }
 
-int CEncoderProcess::ReadOutput(ProcessEvents* owner) {
-    TraceCommandLine();
-
+bool CEncoderProcess::ReadLines(ProcessEvents* owner,
+                                const std::function<bool(const std::string&)>& isEnd,
+                                ProcessResult& result) {
     // Each line reaches the trace whole and with its line end, in one write, so that the lines
     // of engines running side by side never mix.
     auto deliver = [this, owner](const std::string& line) {
@@ -192,11 +192,11 @@ int CEncoderProcess::ReadOutput(ProcessEvents* owner) {
     };
 
     OutputLineCutter cutter;
-    ProcessResult result;
+    bool ended = false;
     try {
         bool childGone = false;
         char buffer[1024 + 1];
-        for (;;) {
+        while (!ended) {
             // Checked on every pass: a stopped child that keeps printing never lets poll time out.
             EndStoppedChildIfDue();
             pollfd watch = {m_outputFd, POLLIN, 0};
@@ -227,28 +227,35 @@ int CEncoderProcess::ReadOutput(ProcessEvents* owner) {
             if (n == 0) {
                 break;
             }
-            buffer[n] = '\0';
-            cutter.Feed(buffer, static_cast<size_t>(n),
-                        [&deliver](std::string&& line) { deliver(line); });
+            cutter.Feed(buffer, static_cast<size_t>(n), [&](std::string&& line) {
+                if (ended) {
+                    return; // a served encoder prints nothing between requests
+                }
+                if (isEnd && isEnd(line)) {
+                    ended = true;
+                    return;
+                }
+                deliver(line);
+            });
         }
-
-        std::string pending = cutter.TakePending();
-        if (!pending.empty()) {
-            deliver(pending);
-        }
-        if (result.nReadError != 0 && !pending.empty()) {
-            std::string text = "Module:CFFMPEGENCODER,Line:PostMessage,Error Info :" + pending;
-            m_outlets.eventLog.ReportEventLog(EVENTLOG_ERROR_TYPE, 1, text.c_str());
+        if (!ended) {
+            std::string pending = cutter.TakePending();
+            if (!pending.empty()) {
+                deliver(pending);
+            }
+            if (result.nReadError != 0 && !pending.empty()) {
+                std::string text = "Module:CFFMPEGENCODER,Line:PostMessage,Error Info :" + pending;
+                m_outlets.eventLog.ReportEventLog(EVENTLOG_ERROR_TYPE, 1, text.c_str());
+            }
         }
     } catch (...) {
         AbandonChild();
-        return 0;
+        return false;
     }
+    return true;
+}
 
-    WaitForChild();
-    CloseInput();
-    CloseDescriptor(m_outputFd);
-    result.nWaitStatus = m_child.Status();
+void CEncoderProcess::EndRun(ProcessEvents* owner, ProcessResult& result) {
     result.bStopped = m_bStopped == 1;
     if (owner) {
         try {
@@ -259,6 +266,19 @@ int CEncoderProcess::ReadOutput(ProcessEvents* owner) {
     }
     m_bStopped = 0;
     m_stopAskedAt = 0;
+}
+
+int CEncoderProcess::ReadOutput(ProcessEvents* owner) {
+    TraceCommandLine();
+    ProcessResult result;
+    if (!ReadLines(owner, nullptr, result)) {
+        return 0;
+    }
+    WaitForChild();
+    CloseInput();
+    CloseDescriptor(m_outputFd);
+    result.nWaitStatus = m_child.Status();
+    EndRun(owner, result);
     return 1;
 }
 
@@ -397,76 +417,21 @@ int CEncoderProcess::SendRequest(const std::vector<std::string>& argv) {
 
 int CEncoderProcess::ReadAnswer(ProcessEvents* owner) {
     TraceCommandLine();
-    auto deliver = [this, owner](const std::string& line) {
-        m_outlets.trace.TraceWrite((line + "\n").c_str());
-        if (owner) {
-            owner->OnProcessLine(line);
-        }
-    };
     const std::string answerHead = std::string(kEncoderAnswerWord) + " " + m_requestId + " ";
-
-    OutputLineCutter cutter;
-    ProcessResult result;
     bool answered = false;
     int exitCode = 0;
-    try {
-        bool childGone = false;
-        char buffer[1024 + 1];
-        while (!answered) {
-            EndStoppedChildIfDue();
-            pollfd watch = {m_outputFd, POLLIN, 0};
-            int ready = poll(&watch, 1, kPollMs);
-            if (ready == 0 || (ready < 0 && errno == EINTR)) {
-                if (m_stopAskedAt != 0 && !m_child.Running()) {
-                    if (childGone) {
-                        break;
-                    }
-                    childGone = true;
-                }
-                continue;
-            }
-            if (ready < 0) {
-                result.nReadError = errno;
-                break;
-            }
-            ssize_t n = read(m_outputFd, buffer, 1024);
-            if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
-                continue;
-            }
-            if (n < 0) {
-                result.nReadError = errno;
-                break;
-            }
-            if (n == 0) {
-                break;
-            }
-            cutter.Feed(buffer, static_cast<size_t>(n), [&](std::string&& line) {
-                if (answered) {
-                    return; // a served encoder prints nothing between requests
-                }
-                if (line.compare(0, answerHead.size(), answerHead) == 0) {
-                    exitCode = std::atoi(line.c_str() + answerHead.size());
-                    answered = true;
-                    return;
-                }
-                deliver(line);
-            });
+    const auto isAnswer = [&](const std::string& line) {
+        if (line.compare(0, answerHead.size(), answerHead) != 0) {
+            return false;
         }
-        if (!answered) {
-            std::string pending = cutter.TakePending();
-            if (!pending.empty()) {
-                deliver(pending);
-            }
-            if (result.nReadError != 0 && !pending.empty()) {
-                std::string text = "Module:CFFMPEGENCODER,Line:PostMessage,Error Info :" + pending;
-                m_outlets.eventLog.ReportEventLog(EVENTLOG_ERROR_TYPE, 1, text.c_str());
-            }
-        }
-    } catch (...) {
-        AbandonChild();
+        exitCode = std::atoi(line.c_str() + answerHead.size());
+        answered = true;
+        return true;
+    };
+    ProcessResult result;
+    if (!ReadLines(owner, isAnswer, result)) {
         return 0;
     }
-
     {
         std::lock_guard<std::mutex> lock(m_inputMutex);
         m_requestInFlight = false;
@@ -479,16 +444,7 @@ int CEncoderProcess::ReadAnswer(ProcessEvents* owner) {
         EndWorker();
         result.nWaitStatus = m_child.Status();
     }
-    result.bStopped = m_bStopped == 1;
-    if (owner) {
-        try {
-            owner->OnProcessEnd(result);
-        } catch (...) {
-            m_alert("ERROR");
-        }
-    }
-    m_bStopped = 0;
-    m_stopAskedAt = 0;
+    EndRun(owner, result);
     return 1;
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 class ProcessEvents;
+struct ProcessResult;
 
 /// Runs one encoder command line as a child process, reads its joined standard output and error
 /// on the calling thread, cuts it into lines and hands each to the owner of the run. Stop, called
@@ -65,6 +66,14 @@ public:
 
 private:
     int ReadOutput(ProcessEvents* owner);
+    /// Reads the child's output and hands each whole line to the trace and the owner, until the
+    /// output ends, reading fails, a stopped child is gone, or `isEnd` (when given) takes a line
+    /// for the end of the run (that line and any after it are not handed on). False when an
+    /// unexpected failure made it give the child up.
+    bool ReadLines(ProcessEvents* owner, const std::function<bool(const std::string&)>& isEnd,
+                   ProcessResult& result);
+    /// Tells the owner how the run ended and clears the run's stop marks.
+    void EndRun(ProcessEvents* owner, ProcessResult& result);
     void TraceCommandLine();
     /// Runs the command line as a request to the serving encoder.
     int StartServed(ProcessEvents* owner);

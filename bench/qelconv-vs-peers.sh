@@ -139,8 +139,8 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0) ? a / b : 0 }'
 sides=(qelconv ffmpeg soundconverter)
 : >"$work/probes"
 rows=()
-for spec in "small $small_count 1" "long $long_count 30"; do
-    read -r name count seconds <<<"$spec"
+for set in "small $small_count 1" "long $long_count 30"; do
+    read -r name count seconds <<<"$set"
     for target in mp3 m4a; do
         for jobs in 1 2; do
             echo "$count x $seconds s to $target, --jobs $jobs..." >&2

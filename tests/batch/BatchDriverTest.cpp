@@ -128,20 +128,6 @@ public:
     std::vector<std::string> opened;
 };
 
-// The regular files below `folder`, as paths relative to it, sorted.
-std::vector<std::string> FilesBelow(const std::string& folder) {
-    std::vector<std::string> files;
-    std::error_code error;
-    for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end;
-         it.increment(error)) {
-        if (it->is_regular_file()) {
-            files.push_back(fs::path(it->path()).lexically_relative(folder).string());
-        }
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
 const Message kFinished{"Encoding Finish!", "", MessageIcon::Information};
 
 /// A driver over the real engine, with the encoder of an application folder of its own.

@@ -29,20 +29,6 @@ using Kind = FileConverter::Outcome::Kind;
 using Existing = FileConverter::Existing;
 using Failure = FileConverter::Failure;
 
-// The regular files below `folder`, as paths relative to it, sorted.
-std::vector<std::string> FilesBelow(const std::string& folder) {
-    std::vector<std::string> files;
-    std::error_code error;
-    for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end;
-         it.increment(error)) {
-        if (it->is_regular_file()) {
-            files.push_back(fs::path(it->path()).lexically_relative(folder).string());
-        }
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
 // Makes `later` modified ten seconds after `earlier`.
 void ModifiedAfter(const std::string& later, const std::string& earlier) {
     fs::last_write_time(later, fs::last_write_time(earlier) + std::chrono::seconds(10));

@@ -59,6 +59,8 @@ ConvertRequest SampleRequest(int target, const std::string& source, const std::s
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& data);
 bool FileExists(const std::string& path);
+/// The regular files below `folder`, as paths relative to it, sorted.
+std::vector<std::string> FilesBelow(const std::string& folder);
 
 /// Runs a program with arguments and returns its exit code (-1 when it could not run).
 int RunProgram(const std::vector<std::string>& argv);
