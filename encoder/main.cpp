@@ -49,6 +49,8 @@ bool FollowParent() {
     return *end != '\0' || pid <= 0 || static_cast<long>(getppid()) == pid;
 }
 
+// One command line: from the program's own arguments, or a request to a serving encoder (then
+// `quitSource` passes the quit key on).
 int RunRequest(const std::vector<std::string>& args, CRequestReader* quitSource) {
     CAcmOptions options;
     std::string error;
@@ -113,15 +115,5 @@ int main(int argc, char** argv) {
         args[1] == CAcmOptions::kServeOption) {
         return Serve();
     }
-    CAcmOptions options;
-    std::string error;
-    if (!options.Parse(args, error)) {
-        std::fprintf(stderr, "Error: %s\n%s", error.c_str(), CAcmOptions::Usage().c_str());
-        return CAcmOptions::kUsageExitCode;
-    }
-    if (options.m_mode == CAcmOptions::Mode::Info) {
-        return RunInfo(options);
-    }
-    av::SetLibraryLog(false);
-    return RunAcmConversion(options, STDOUT_FILENO, STDERR_FILENO);
+    return RunRequest(args, nullptr);
 }
